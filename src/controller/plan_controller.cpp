@@ -41,12 +41,18 @@ QVariantMap entryRow(const PlanInfo& p) {
 void sortDay(QList<PlanInfo>& list) {
   // Order keys compare as decimals at both levels: a time key of 13 digits must not sort
   // before a renumbered key by text order.
-  // Every read of a day sorts it: a day in order (the usual case) costs one pass of comparisons.
-  if (!std::is_sorted(list.begin(), list.end(), SortInfo::Less{}))
+  // Every read of a day sorts it: a day in order (the usual case) costs one pass of comparisons,
+  // read through const access so that a list shared with a view's copy is not copied.
+  const QList<PlanInfo>& view = list;
+  if (!std::is_sorted(view.cbegin(), view.cend(), SortInfo::Less{}))
     std::stable_sort(list.begin(), list.end(), SortInfo::Less{});
-  for (auto& top : list)
-    if (top.recipeList && !std::is_sorted(top.recipeList->cbegin(), top.recipeList->cend(), SortInfo::Less{}))
-      std::stable_sort(top.recipeList->begin(), top.recipeList->end(), SortInfo::Less{});
+  for (qsizetype i = 0; i < view.size(); ++i) {
+    const auto& recipes = view.at(i).recipeList;
+    if (recipes && !std::is_sorted(recipes->cbegin(), recipes->cend(), SortInfo::Less{})) {
+      QList<PlanInfo>& sorted = *list[i].recipeList;
+      std::stable_sort(sorted.begin(), sorted.end(), SortInfo::Less{});
+    }
+  }
 }
 }  // namespace
 

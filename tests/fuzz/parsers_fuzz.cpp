@@ -53,7 +53,9 @@ void orderKeys(const QString& text) {
       const auto mid = SortInfo::tryParse(between);
       fuzz::require(mid && *a < *mid && *mid < *b);
     }
-    (void)SortInfo::compareKeys(keys[i], keys[i + 1]);
+    // Readable keys compare as their values do, however they are written.
+    const int order = SortInfo::compareKeys(keys[i], keys[i + 1]);
+    if (a && b) fuzz::require(order == (*a < *b ? -1 : (*b < *a ? 1 : 0)));
   }
 }
 

@@ -132,14 +132,17 @@ private Q_SLOTS:
     QVERIFY(none.logic.noPlan());
   }
 
-  // One change reaches the views as that change alone: a tick or a renamed note announces its
-  // own day's card, a new day one inserted card; the other cards keep their delegates.
+  // One change reaches the views as that change alone: a tick, a renamed note or entry, or a
+  // recipe deleted since it was planned announces its own day's card, a new day one inserted
+  // card; the other cards keep their delegates.
   void oneChangeTouchesOneCard_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("changedRow");  // -1: none
     QTest::addColumn<int>("insertedRow");
     QTest::newRow("tick") << u"tick"_s << 1 << -1;
     QTest::newRow("note text") << u"note"_s << 2 << -1;
+    QTest::newRow("entry renamed") << u"rename"_s << 1 << -1;
+    QTest::newRow("recipe deleted") << u"gone"_s << 1 << -1;
     QTest::newRow("new day") << u"add"_s << -1 << 2;
   }
   void oneChangeTouchesOneCard() {
@@ -148,10 +151,12 @@ private Q_SLOTS:
     QFETCH(int, insertedRow);
     ListFixture f;
     const qint64 t = today();
-    f.plans().addPlanRecipe(t, u"午餐"_s, u"a"_s);
-    f.plans().addPlanRecipe(t + kDay, u"午餐"_s, u"b"_s);
+    const QStringList ids = f.world.addRecipes(2, u"菜"_s);
+    f.plans().addPlanRecipe(t, u"午餐"_s, u"a"_s, ids.at(0));
+    f.plans().addPlanRecipe(t + kDay, u"午餐"_s, u"b"_s, ids.at(1));
     f.plans().addNote(t + 3 * kDay, u"note"_s, {});
     f.start();
+    f.logic.setRecipes(&f.world.h->recipes);
     QCOMPARE(f.rowDays(), (QList<qint64>{t, t + kDay, t + 3 * kDay}));
     QAbstractItemModel* model = f.logic.model();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
@@ -166,6 +171,13 @@ private Q_SLOTS:
         if (e.note == u"note"_s) note = e;
       note.note = u"another note"_s;
       f.plans().updatePlan(note);
+    } else if (change == u"rename"_s) {
+      std::optional<PlanInfo> entry = f.plans().getPlan(f.uidOf(t + kDay, u"b"_s));
+      QVERIFY(entry);
+      entry->recipeName = u"b renamed"_s;
+      f.plans().updatePlan(*entry);
+    } else if (change == u"gone"_s) {
+      plan_test::deleteAsSyncWould(f.world, ids.at(1));
     } else {
       f.plans().addPlanRecipe(t + 2 * kDay, u"午餐"_s, u"c"_s);
     }
@@ -402,12 +414,13 @@ private Q_SLOTS:
     QQuickItem* row = page_input::shown(page, u"planRecipeRow"_s);
     QVERIFY(row);
     QCOMPARE(QmlPageHarness::findItem(row, u"planRecipeName"_s)->property("text").toString(), u"菜0"_s);
-    // The row's light: its first child, shown only under the pointer.
-    QQuickItem* light = row->childItems().value(0);
+    // The card's light: shown only under the pointer, over the row's own place.
+    QQuickItem* light = QmlPageHarness::findItem(page, u"planRowLight"_s);
     QVERIFY(light && !light->isVisible());
     const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
     QTest::mouseMove(item->window(), centre);
     QTRY_VERIFY(light->isVisible());
+    QCOMPARE(light->mapRectToScene(light->boundingRect()), row->mapRectToScene(row->boundingRect()));
     QTest::mouseMove(item->window(), QPoint(2, 790));
     QTRY_VERIFY(!light->isVisible());
     QObject* menu = page->findChild<QObject*>(u"planEntryMenu"_s);
@@ -647,6 +660,42 @@ private Q_SLOTS:
     press(QmlPageHarness::findItem(item, u"planDelete"_s));
     QCOMPARE(plan_test::storedEntries(*world), QStringList{u"菜0"_s});
     QCOMPARE(world->session->syncStarts, syncs + 1);
+    page.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
+  // In edit mode a click on a recipe row ticks it, and a right click anywhere on the card,
+  // a row included, marks the whole card (or clears it when all were marked).
+  void editModePointerMarks() {
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    world->h->mealTimes.addDefMealTime();
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜0"_s);
+    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜1"_s);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto page = loadListPage(*harness, true);
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
+    const auto row = [&](const QString& name) {
+      return page_input::firstShown(item, [&](QQuickItem* i) {
+        return i->objectName() == u"planRecipeRow"_s &&
+               QmlPageHarness::findItem(i, u"planRecipeName"_s)->property("text").toString() == name;
+      });
+    };
+    QObject* logic = item->property("logic").value<QObject*>();
+    QVERIFY(logic && row(u"菜0"_s) && row(u"菜1"_s));
+    const auto press = [&](QQuickItem* target, Qt::MouseButton button) {
+      QTest::mouseClick(item->window(), button, {}, target->mapToScene(QPointF(target->width() * 0.75, target->height() / 2)).toPoint());
+      harness->settle();
+    };
+    press(row(u"菜0"_s), Qt::RightButton);
+    QCOMPARE(logic->property("selectedCount").toInt(), 2);
+    press(row(u"菜1"_s), Qt::RightButton);
+    QCOMPARE(logic->property("selectedCount").toInt(), 0);
+    press(row(u"菜1"_s), Qt::LeftButton);
+    QCOMPARE(logic->property("selectedCount").toInt(), 1);
     page.reset();
     harness->settle();
     SL_VERIFY_NO_QML_PROBLEMS(*harness);

@@ -149,6 +149,35 @@ private Q_SLOTS:
     QCOMPARE(*ptrs.front()->index, u"1"_s);
   }
 
+  // Keys compare by their exact values, whether written plainly or not; each pair both ways.
+  void compareKeysByValue_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("longer whole") << u"10"_s << u"9"_s << 1;
+    QTest::newRow("same length") << u"1700000000001"_s << u"1700000000000"_s << 1;
+    QTest::newRow("leading zeros") << u"007"_s << u"7"_s << 0;
+    QTest::newRow("zero") << u"000"_s << u"0"_s << 0;
+    QTest::newRow("trailing zeros") << u"1.50"_s << u"1.5"_s << 0;
+    QTest::newRow("bare point") << u"1."_s << u"1"_s << 0;
+    QTest::newRow("no whole") << u".5"_s << u"0.5"_s << 0;
+    QTest::newRow("fraction digits") << u"0.1"_s << u"0.09"_s << 1;
+    QTest::newRow("fraction prefix") << u"2.5"_s << u"2.51"_s << -1;
+    QTest::newRow("whole beats fraction") << u"9.999"_s << u"10"_s << -1;
+    QTest::newRow("past 64 bits") << u"123456789012345678901234"_s << u"123456789012345678901235"_s << -1;
+    QTest::newRow("exponent") << u"1e1"_s << u"10"_s << 0;
+    QTest::newRow("negative") << u"-1"_s << u"0"_s << -1;
+    QTest::newRow("line break") << u"3\n"_s << u"3"_s << 0;
+    QTest::newRow("unreadable") << u"abc"_s << u"1"_s << 1;
+  }
+  void compareKeysByValue() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    QCOMPARE(SortInfo::compareKeys(a, b), order);
+    QCOMPARE(SortInfo::compareKeys(b, a), -order);
+  }
+
   void needsResort_data() {
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<bool>("needs");

@@ -33,6 +33,32 @@ QCoro::Task<void> awaitThen(QCoro::Task<void> save, std::function<void()> then) 
   if (then) then();
 }
 
+// A key of digits with at most one point and nothing else ("1700000000000", "12.50"), the
+// usual form: its whole digits without leading zeros and its fraction without trailing ones.
+struct PlainDecimal {
+  QStringView whole;
+  QStringView fraction;
+};
+std::optional<PlainDecimal> plainDecimal(QStringView text) {
+  const qsizetype n = text.size();
+  const auto digitAt = [&](qsizetype k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
+  qsizetype i = 0;
+  while (digitAt(i)) ++i;
+  const qsizetype wholeEnd = i;
+  qsizetype fractionStart = i;
+  if (i < n && text[i] == u'.') {
+    fractionStart = ++i;
+    while (digitAt(i)) ++i;
+  }
+  if (i != n || (wholeEnd == 0 && fractionStart == i)) return std::nullopt;
+  qsizetype wholeStart = 0;
+  while (wholeStart < wholeEnd && text[wholeStart] == u'0') ++wholeStart;
+  qsizetype fractionEnd = i;
+  while (fractionEnd > fractionStart && text[fractionEnd - 1] == u'0') --fractionEnd;
+  return PlainDecimal{text.sliced(wholeStart, wholeEnd - wholeStart),
+                      text.sliced(fractionStart, fractionEnd - fractionStart)};
+}
+
 }  // namespace
 
 std::optional<mpq_class> SortInfo::tryParse(const QString& text) {
@@ -117,6 +143,18 @@ QString SortInfo::toKeyText(const mpq_class& value) {
 }
 
 int SortInfo::compareKeys(const std::optional<QString>& a, const std::optional<QString>& b) {
+  // Plain keys compare digit by digit: every read of a day of the plan checks its order, and
+  // making two exact fractions per comparison was most of opening a long plan.
+  if (a && b) {
+    const auto x = plainDecimal(*a);
+    const auto y = x ? plainDecimal(*b) : std::nullopt;
+    if (x && y) {
+      if (x->whole.size() != y->whole.size()) return x->whole.size() < y->whole.size() ? -1 : 1;
+      int c = x->whole.compare(y->whole);
+      if (c == 0) c = x->fraction.compare(y->fraction);
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+  }
   const int c = cmp(d(a.value_or(QString())), d(b.value_or(QString())));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }

@@ -66,8 +66,27 @@ Page {
     FontMetrics {
         id: mealMetrics
         font: mealFont.font
+        onFontChanged: page.mealWidths = ({})
     }
-    // The recipe names' fonts, the page's own at its size, for the rows' bare texts.
+    // Each meal time's width, measured once per font: a card handed to another day while
+    // scrolling measured its names again, shaping each.
+    property var mealWidths: ({})
+    function mealWidthOf(name) {
+        let w = mealWidths[name]
+        if (w === undefined) {
+            w = Math.ceil(mealMetrics.advanceWidth(name)) + 1
+            mealWidths[name] = w
+        }
+        return w
+    }
+    // The day captions' and recipe names' fonts, the page's own at its size, for the cards' bare
+    // texts.
+    Label {
+        id: captionFont
+        visible: false
+        font.pixelSize: Theme.text.titleMedium
+        font.bold: true
+    }
     Label {
         id: nameFont
         visible: false
@@ -160,6 +179,14 @@ Page {
                 // day with fewer entries keeps the rest hidden; a slot past the day's end reads
                 // nothing.
                 readonly property int entryCount: entries ? entries.length : 0
+                // The recipe row lit under the pointer, if any.
+                property Item litRow: null
+                function light(row, on) {
+                    if (on)
+                        litRow = row
+                    else if (litRow === row)
+                        litRow = null
+                }
                 property int entrySlots: 0
                 onEntryCountChanged: entrySlots = Math.max(entrySlots, entryCount)
                 Component.onCompleted: entrySlots = Math.max(entrySlots, entryCount)
@@ -167,7 +194,7 @@ Page {
                     let widest = 56
                     for (const e of (entries || []))
                         if (e.kind !== "note")
-                            widest = Math.max(widest, Math.ceil(mealMetrics.advanceWidth(e.mealTimeName ?? "")) + 1)
+                            widest = Math.max(widest, page.mealWidthOf(e.mealTimeName ?? ""))
                     return Math.min(widest, Math.max(56, (cardBack.width - 24) / 3))
                 }
 
@@ -187,6 +214,19 @@ Page {
                         onContextRequested: function(pos) { logic.cardLongPress(card.day) }
                     }
 
+                    // The light of the recipe row under the pointer: one per card, moved to that
+                    // row, instead of one per row (a hidden item per row still cost its making).
+                    Rectangle {
+                        objectName: "planRowLight"
+                        parent: card.litRow ? card.litRow : cardBack
+                        visible: card.litRow !== null
+                        anchors.fill: parent
+                        z: -1
+                        radius: 6
+                        color: Theme.colors.onSurface
+                        opacity: card.litRow && card.litRow.down ? 0.12 : 0.06
+                    }
+
                     Column {
                         id: body
                         width: parent.width
@@ -194,18 +234,17 @@ Page {
                         spacing: 6
                         Row {
                             spacing: 6
-                            Label {
+                            Text {
                                 objectName: "planDayCaption"
                                 text: card.caption
                                 textFormat: Text.PlainText
-                                font.pixelSize: Theme.text.titleMedium
-                                font.bold: true
+                                font: captionFont.font
                                 color: card.textColor
                             }
-                            Label {
+                            Text {
                                 text: card.weekday
                                 textFormat: Text.PlainText
-                                font.pixelSize: Theme.text.titleMedium
+                                font: nameFont.font
                                 color: card.mutedTextColor
                                 opacity: card.history ? 1 : 0.75
                             }
@@ -215,163 +254,169 @@ Page {
                         // their entry by place.
                         Repeater {
                             model: card.entrySlots
-                            delegate: Loader {
+                            delegate: Item {
                                 id: entry
                                 required property int index
                                 readonly property var modelData: (card.entries && card.entries[index]) || ({})
+                                readonly property bool isNote: modelData.kind === "note"
                                 visible: index < card.entryCount
                                 width: body.width - 24
-                                sourceComponent: modelData.kind === "note" ? noteRow : headRow
+                                height: isNote ? noteLine.height : Math.max(mealName.y + mealName.height, recipeColumn.height)
 
-                                Component {
-                                    id: headRow
-                                    RowLayout {
-                                        width: entry.width
-                                        spacing: 12
-                                        Label {
-                                            Layout.alignment: Qt.AlignTop
-                                            Layout.topMargin: logic.editMode ? 12 : 2
-                                            Layout.preferredWidth: card.mealWidth
-                                            text: entry.modelData.mealTimeName ?? ""
-                                            textFormat: Text.PlainText
-                                            wrapMode: Text.Wrap
-                                            maximumLineCount: 3
-                                            elide: Text.ElideRight
-                                            font.pixelSize: Theme.text.labelLarge
-                                            color: Theme.colors.primary
-                                        }
-                                        Column {
-                                            id: recipeColumn
-                                            Layout.fillWidth: true
-                                            // Slots as for the entries above.
-                                            readonly property int recipeCount: entry.modelData.recipes ? entry.modelData.recipes.length : 0
-                                            property int recipeSlots: 0
-                                            onRecipeCountChanged: recipeSlots = Math.max(recipeSlots, recipeCount)
-                                            Component.onCompleted: recipeSlots = Math.max(recipeSlots, recipeCount)
-                                            Repeater {
-                                                model: recipeColumn.recipeSlots
-                                                // A plain row with handlers: a control per row made long
-                                                // plans slow to scroll.
-                                                delegate: Item {
-                                                    id: recipe
-                                                    required property int index
-                                                    readonly property var modelData: (entry.modelData.recipes
-                                                                                      && entry.modelData.recipes[index]) || ({})
-                                                    objectName: "planRecipeRow"
-                                                    visible: index < recipeColumn.recipeCount
-                                                    width: parent.width
-                                                    implicitHeight: Math.max(36, Math.max(recipeLine.implicitHeight, recipeCheck.height, goneLine.height) + 4)
-                                                    height: implicitHeight
-                                                    function activate() {
-                                                        if (logic.editMode)
-                                                            logic.select(recipe.modelData.uid)
-                                                        else
-                                                            logic.openEntry(recipe.modelData.uid, card.day, entry.modelData.mealTimeName)
-                                                    }
-                                                    Rectangle {
-                                                        anchors.fill: parent
-                                                        radius: 6
-                                                        color: Theme.colors.onSurface
-                                                        opacity: recipeTap.pressed ? 0.12 : recipeHover.hovered ? 0.06 : 0
-                                                        // No node at all while it shows nothing: the renderer walks every node in sight.
-                                                        visible: recipeTap.pressed || recipeHover.hovered
-                                                    }
-                                                    HoverHandler { id: recipeHover }
-                                                    // A long press or a right click: the card's marks in edit
-                                                    // mode, the entry's menu otherwise.
-                                                    TapHandler {
-                                                        id: recipeTap
-                                                        onTapped: recipe.activate()
-                                                        onLongPressed: {
-                                                            if (logic.editMode)
-                                                                logic.cardLongPress(card.day)
-                                                            else
-                                                                entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, point.position))
-                                                        }
-                                                    }
-                                                    TapHandler {
-                                                        acceptedButtons: Qt.RightButton
-                                                        enabled: !logic.editMode
-                                                        onTapped: function(eventPoint) {
-                                                            entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, eventPoint.position))
-                                                        }
-                                                    }
-                                                    // The name as a bare text placed by hand, its check box and
-                                                    // the deleted recipe's note and button made only when shown:
-                                                    // a layout and two labels per row were most of what the first
-                                                    // frame spent on the cards.
-                                                    readonly property bool gone: recipe.modelData.gone === true
-                                                    readonly property real lineWidth: width - 4
-                                                    Loader {
-                                                        id: recipeCheck
-                                                        objectName: "planRecipeCheck"
-                                                        x: 2
-                                                        anchors.verticalCenter: parent.verticalCenter
-                                                        visible: logic.editMode
-                                                        active: logic.editMode
-                                                        sourceComponent: CheckBox {
-                                                            checked: recipe.modelData.selected === true
-                                                            onClicked: logic.select(recipe.modelData.uid)
-                                                        }
-                                                    }
-                                                    Text {
-                                                        id: recipeLine
-                                                        objectName: "planRecipeName"
-                                                        readonly property real lead: recipeCheck.item ? recipeCheck.width + 5 : 0
-                                                        readonly property real room: recipe.lineWidth - lead
-                                                        x: 2 + lead
-                                                        anchors.verticalCenter: parent.verticalCenter
-                                                        // Beside a deleted recipe's note the name takes its own
-                                                        // width, as a row layout gave it.
-                                                        width: recipe.gone ? Math.min(implicitWidth, Math.max(room / 2, room - 5 - goneLine.implicitWidth))
-                                                                           : room
-                                                        text: recipe.modelData.name ?? ""
+                                // A meal time: its name in the card's meal column and its recipes beside
+                                // it, bare items placed by hand (a loader, a layout and a label per meal
+                                // time were most of what a card cost without its recipes).
+                                Text {
+                                    id: mealName
+                                    visible: !entry.isNote
+                                    y: logic.editMode ? 12 : 2
+                                    width: card.mealWidth
+                                    text: entry.isNote ? "" : (entry.modelData.mealTimeName ?? "")
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 3
+                                    elide: Text.ElideRight
+                                    font: mealFont.font
+                                    color: Theme.colors.primary
+                                }
+                                Column {
+                                    id: recipeColumn
+                                    visible: !entry.isNote
+                                    x: card.mealWidth + 12
+                                    // Centred beside a taller meal time, as a row layout placed it.
+                                    y: Math.max(0, (entry.height - height) / 2)
+                                    width: entry.width - x
+                                    // Slots as for the entries above.
+                                    readonly property int recipeCount: entry.modelData.recipes ? entry.modelData.recipes.length : 0
+                                    property int recipeSlots: 0
+                                    onRecipeCountChanged: recipeSlots = Math.max(recipeSlots, recipeCount)
+                                    Component.onCompleted: recipeSlots = Math.max(recipeSlots, recipeCount)
+                                    Repeater {
+                                        model: recipeColumn.recipeSlots
+                                        // A plain row with handlers: a control per row made long
+                                        // plans slow to scroll.
+                                        delegate: Item {
+                                            id: recipe
+                                            required property int index
+                                            readonly property var modelData: (entry.modelData.recipes
+                                                                              && entry.modelData.recipes[index]) || ({})
+                                            objectName: "planRecipeRow"
+                                            visible: index < recipeColumn.recipeCount
+                                            width: parent.width
+                                            implicitHeight: Math.max(36, Math.max(recipeLine.implicitHeight, recipeCheck.height, goneLine.height) + 4)
+                                            height: implicitHeight
+                                            function activate() {
+                                                if (logic.editMode)
+                                                    logic.select(recipe.modelData.uid)
+                                                else
+                                                    logic.openEntry(recipe.modelData.uid, card.day, entry.modelData.mealTimeName)
+                                            }
+                                            // Lit by the card's one light while hovered or pressed.
+                                            readonly property bool down: recipeTap.pressed
+                                            readonly property bool lit: recipeTap.pressed || recipeHover.hovered
+                                            onLitChanged: card.light(recipe, lit)
+                                            HoverHandler { id: recipeHover }
+                                            // A click opens the entry (ticks it in edit mode); a right click
+                                            // opens its menu, and in edit mode is left to the card, which
+                                            // marks it all; a long press: the card's marks in edit mode, the
+                                            // entry's menu otherwise. One handler for both buttons.
+                                            TapHandler {
+                                                id: recipeTap
+                                                acceptedButtons: logic.editMode ? Qt.LeftButton : (Qt.LeftButton | Qt.RightButton)
+                                                onTapped: function(eventPoint, button) {
+                                                    if (button === Qt.RightButton)
+                                                        entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, eventPoint.position))
+                                                    else
+                                                        recipe.activate()
+                                                }
+                                                onLongPressed: {
+                                                    if (logic.editMode)
+                                                        logic.cardLongPress(card.day)
+                                                    else
+                                                        entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, point.position))
+                                                }
+                                            }
+                                            // The name as a bare text placed by hand, its check box and
+                                            // the deleted recipe's note and button made only when shown:
+                                            // a layout and two labels per row were most of what the first
+                                            // frame spent on the cards.
+                                            readonly property bool gone: recipe.modelData.gone === true
+                                            readonly property real lineWidth: width - 4
+                                            Loader {
+                                                id: recipeCheck
+                                                objectName: "planRecipeCheck"
+                                                x: 2
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                visible: logic.editMode
+                                                active: logic.editMode
+                                                sourceComponent: CheckBox {
+                                                    checked: recipe.modelData.selected === true
+                                                    onClicked: logic.select(recipe.modelData.uid)
+                                                }
+                                            }
+                                            Text {
+                                                id: recipeLine
+                                                objectName: "planRecipeName"
+                                                readonly property real lead: recipeCheck.item ? recipeCheck.width + 5 : 0
+                                                readonly property real room: recipe.lineWidth - lead
+                                                x: 2 + lead
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                // Beside a deleted recipe's note the name takes its own
+                                                // width, as a row layout gave it.
+                                                width: recipe.gone ? Math.min(implicitWidth, Math.max(room / 2, room - 5 - goneLine.implicitWidth))
+                                                                   : room
+                                                text: recipe.modelData.name ?? ""
+                                                textFormat: Text.PlainText
+                                                elide: Text.ElideRight
+                                                maximumLineCount: 1
+                                                font: recipe.gone ? nameGoneFont.font : nameFont.font
+                                                color: recipe.gone ? card.mutedTextColor : card.textColor
+                                            }
+                                            // A recipe deleted since it was planned: said so, with the
+                                            // way to take it off the plan.
+                                            Loader {
+                                                id: goneLine
+                                                x: recipeLine.x + recipeLine.width + 5
+                                                width: recipe.lineWidth + 2 - x
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                active: recipe.gone
+                                                visible: active
+                                                sourceComponent: RowLayout {
+                                                    Label {
+                                                        objectName: "planRecipeGone"
+                                                        Layout.fillWidth: true
+                                                        text: qsTrId("菜谱已删除")
                                                         textFormat: Text.PlainText
                                                         elide: Text.ElideRight
-                                                        maximumLineCount: 1
-                                                        font: recipe.gone ? nameGoneFont.font : nameFont.font
-                                                        color: recipe.gone ? card.mutedTextColor : card.textColor
+                                                        font.pixelSize: Theme.text.labelMedium
+                                                        color: card.mutedTextColor
                                                     }
-                                                    // A recipe deleted since it was planned: said so, with the
-                                                    // way to take it off the plan.
-                                                    Loader {
-                                                        id: goneLine
-                                                        x: recipeLine.x + recipeLine.width + 5
-                                                        width: recipe.lineWidth + 2 - x
-                                                        anchors.verticalCenter: parent.verticalCenter
-                                                        active: recipe.gone
-                                                        visible: active
-                                                        sourceComponent: RowLayout {
-                                                            Label {
-                                                                objectName: "planRecipeGone"
-                                                                Layout.fillWidth: true
-                                                                text: qsTrId("菜谱已删除")
-                                                                textFormat: Text.PlainText
-                                                                elide: Text.ElideRight
-                                                                font.pixelSize: Theme.text.labelMedium
-                                                                color: card.mutedTextColor
-                                                            }
-                                                            ToolButton {
-                                                                objectName: "planRecipeRemove"
-                                                                visible: !logic.editMode
-                                                                implicitWidth: 36
-                                                                implicitHeight: 36
-                                                                padding: 6
-                                                                ToolTip.visible: hovered
-                                                                ToolTip.delay: 600
-                                                                ToolTip.text: qsTrId("从计划移除")
-                                                                onClicked: logic.removeEntry(recipe.modelData.uid)
-                                                                contentItem: AppSymbolIcon {
-                                                                    symbol: 0xE872
-                                                                    color: Theme.colors.onSurfaceVariant
-                                                                }
-                                                            }
+                                                    ToolButton {
+                                                        objectName: "planRecipeRemove"
+                                                        visible: !logic.editMode
+                                                        implicitWidth: 36
+                                                        implicitHeight: 36
+                                                        padding: 6
+                                                        ToolTip.visible: hovered
+                                                        ToolTip.delay: 600
+                                                        ToolTip.text: qsTrId("从计划移除")
+                                                        onClicked: logic.removeEntry(recipe.modelData.uid)
+                                                        contentItem: AppSymbolIcon {
+                                                            symbol: 0xE872
+                                                            color: Theme.colors.onSurfaceVariant
                                                         }
                                                     }
                                                 }
                                             }
                                         }
                                     }
+                                }
+                                Loader {
+                                    id: noteLine
+                                    width: entry.width
+                                    active: entry.isNote
+                                    visible: active
+                                    sourceComponent: noteRow
                                 }
                                 Component {
                                     id: noteRow

@@ -6,51 +6,107 @@ using namespace Qt::StringLiterals;
 
 namespace {
 bool hasText(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
+
+bool drawnHead(const PlanInfo& e) { return e.type == PlanInfo::kTypeHead && e.recipeList && !e.recipeList->isEmpty(); }
+bool drawnNote(const PlanInfo& e) {
+  return e.type == PlanInfo::kTypeNote && (hasText(e.note) || (e.image && !e.image->isEmpty()));
+}
+
+// What a card shows of an entry, and what its taps hand on (uid, recipe id).
+bool sameRecipe(const PlanInfo& a, const PlanInfo& b) {
+  return a.uid == b.uid && a.recipeName == b.recipeName && a.recipeId == b.recipeId && a.isSelect == b.isSelect;
+}
+bool sameEntry(const PlanInfo& a, const PlanInfo& b) {
+  if (a.type != b.type) return false;
+  if (a.type == PlanInfo::kTypeHead) {
+    if (a.mealTimeName != b.mealTimeName || a.recipeList.has_value() != b.recipeList.has_value()) return false;
+    if (!a.recipeList || a.recipeList->isSharedWith(*b.recipeList)) return true;
+    return std::equal(a.recipeList->cbegin(), a.recipeList->cend(), b.recipeList->cbegin(), b.recipeList->cend(),
+                      sameRecipe);
+  }
+  if (a.type == PlanInfo::kTypeNote)
+    return a.uid == b.uid && a.note == b.note && a.image == b.image && a.isSelect == b.isSelect;
+  return true;
+}
 }  // namespace
 
 PlanDayRow PlanDayRow::of(const QList<PlanInfo>& day, qint64 todayKey,
                           const std::function<bool(const std::optional<QString>&)>& isGone) {
   PlanDayRow row;
   row.day = day.isEmpty() ? 0 : day.first().planTimeUtc;
-  const QDateTime key = QDateTime::fromMSecsSinceEpoch(row.day, Qt::UTC);
-  row.caption = date_util::getPlanDateFormatUtc(key, false, QDateTime::fromMSecsSinceEpoch(todayKey, Qt::UTC));
-  row.weekday = date_util::getPlanDateFormatWeekday(key).trimmed();
+  row.todayKey = todayKey;
   row.history = row.day < todayKey;
   row.drawn = !PlanInfo::isNull(day);
-  for (const PlanInfo& entry : day) {
-    if (entry.type == PlanInfo::kTypeHead) {
-      if (!entry.recipeList || entry.recipeList->isEmpty()) continue;
+  row.list = day;
+  if (isGone) {
+    qsizetype at = 0;
+    for (const PlanInfo& entry : day) {
+      if (!drawnHead(entry)) continue;
+      for (const PlanInfo& r : *entry.recipeList) {
+        const bool isOne = isGone(r.recipeId);
+        if (isOne && row.gone.isEmpty()) row.gone.resize(at, false);
+        if (isOne || !row.gone.isEmpty()) row.gone << isOne;
+        ++at;
+      }
+    }
+  }
+  return row;
+}
+
+QString PlanDayRow::caption() const {
+  return date_util::getPlanDateFormatUtc(QDateTime::fromMSecsSinceEpoch(day, Qt::UTC), false,
+                                         QDateTime::fromMSecsSinceEpoch(todayKey, Qt::UTC));
+}
+
+QString PlanDayRow::weekday() const {
+  return date_util::getPlanDateFormatWeekday(QDateTime::fromMSecsSinceEpoch(day, Qt::UTC)).trimmed();
+}
+
+QVariantList PlanDayRow::entries() const {
+  QVariantList out;
+  qsizetype at = 0;
+  for (const PlanInfo& entry : list) {
+    if (drawnHead(entry)) {
       QVariantList recipes;
-      for (const PlanInfo& r : *entry.recipeList)
+      recipes.reserve(entry.recipeList->size());
+      for (const PlanInfo& r : *entry.recipeList) {
         recipes << QVariantMap{{u"uid"_s, r.uid},
                                {u"name"_s, r.recipeName.value_or(QString())},
                                {u"recipeId"_s, r.recipeId.value_or(QString())},
                                {u"selected"_s, r.isSelect},
-                               {u"gone"_s, isGone && isGone(r.recipeId)}};
-      row.entries << QVariantMap{{u"kind"_s, u"head"_s},
-                                 {u"mealTimeName"_s, entry.mealTimeName.value_or(QString())},
-                                 {u"recipes"_s, recipes}};
-    } else if (entry.type == PlanInfo::kTypeNote) {
-      const QStringList images = entry.image.value_or(QStringList());
-      if (!hasText(entry.note) && images.isEmpty()) continue;
-      row.entries << QVariantMap{{u"kind"_s, u"note"_s},
-                                 {u"uid"_s, entry.uid},
-                                 {u"note"_s, entry.note.value_or(QString()).trimmed()},
-                                 {u"images"_s, images},
-                                 {u"selected"_s, entry.isSelect}};
+                               {u"gone"_s, at < gone.size() && gone.at(at)}};
+        ++at;
+      }
+      out << QVariantMap{{u"kind"_s, u"head"_s},
+                         {u"mealTimeName"_s, entry.mealTimeName.value_or(QString())},
+                         {u"recipes"_s, recipes}};
+    } else if (drawnNote(entry)) {
+      out << QVariantMap{{u"kind"_s, u"note"_s},
+                         {u"uid"_s, entry.uid},
+                         {u"note"_s, entry.note.value_or(QString()).trimmed()},
+                         {u"images"_s, entry.image.value_or(QStringList())},
+                         {u"selected"_s, entry.isSelect}};
     }
   }
-  return row;
+  return out;
+}
+
+bool PlanDayRow::drawsSame(const PlanDayRow& other) const {
+  if (day != other.day || history != other.history || drawn != other.drawn || gone != other.gone) return false;
+  // A new day ("今天" moves on) changes the captions of a few cards, not of all.
+  if (todayKey != other.todayKey && caption() != other.caption()) return false;
+  if (list.isSharedWith(other.list)) return true;
+  return std::equal(list.cbegin(), list.cend(), other.list.cbegin(), other.list.cend(), sameEntry);
 }
 
 PlanDayModel::PlanDayModel(QObject* parent)
     : ValueListModel<PlanDayRow>(
           {
               {"day", [](const PlanDayRow& r) -> QVariant { return r.day; }},
-              {"caption", [](const PlanDayRow& r) -> QVariant { return r.caption; }},
-              {"weekday", [](const PlanDayRow& r) -> QVariant { return r.weekday; }},
+              {"caption", [](const PlanDayRow& r) -> QVariant { return r.caption(); }},
+              {"weekday", [](const PlanDayRow& r) -> QVariant { return r.weekday(); }},
               {"history", [](const PlanDayRow& r) -> QVariant { return r.history; }},
               {"drawn", [](const PlanDayRow& r) -> QVariant { return r.drawn; }},
-              {"entries", [](const PlanDayRow& r) -> QVariant { return r.entries; }},
+              {"entries", [](const PlanDayRow& r) -> QVariant { return r.entries(); }},
           },
           parent) {}

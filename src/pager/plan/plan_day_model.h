@@ -8,18 +8,29 @@
 
 #include <functional>
 
-// One day card of the plan list: its caption, whether it lies before today, and the entries
-// it draws (meal times with recipes, notes with text or pictures).
+// One day card of the plan list: the day's entries as the plan holder keeps them (shared, not
+// copied), whether it lies before today, and which of its recipes were deleted. Its texts and
+// the entries a card draws are made when a view asks for them: a plan of two years has
+// hundreds of days, and a screen shows five.
 struct PlanDayRow {
   qint64 day = 0;
-  QString caption;
-  QString weekday;
+  // The "today" the caption is written against ("今天", "明天").
+  qint64 todayKey = 0;
   bool history = false;
   // False for a day holding only empty heads or empty notes: the card draws nothing.
   bool drawn = false;
+  QList<PlanInfo> list;
+  // By recipe entry in the day's order, meal time after meal time; empty when none is gone.
+  QList<bool> gone;
+
+  [[nodiscard]] QString caption() const;
+  [[nodiscard]] QString weekday() const;
   // {kind: "head", mealTimeName, recipes: [{uid, name, recipeId, selected, gone}]} or
   // {kind: "note", uid, note, images, selected}.
-  QVariantList entries;
+  [[nodiscard]] QVariantList entries() const;
+  // Whether the two draw the same card: what the card shows of each entry, compared in place
+  // (no texts or maps made).
+  [[nodiscard]] bool drawsSame(const PlanDayRow& other) const;
 
   // isGone tells a recipe deleted since it was planned (none: no recipe is).
   static PlanDayRow of(const QList<PlanInfo>& day, qint64 todayKey,

@@ -92,10 +92,7 @@ void PlanPageLogic::rebuild() {
   // A tick, a note or a recipe's name touches its own day: the other cards keep their rows.
   m_model.updateRows(
       std::move(rows), [](const PlanDayRow& a, const PlanDayRow& b) { return a.day == b.day; },
-      [](const PlanDayRow& a, const PlanDayRow& b) {
-        return a.caption == b.caption && a.weekday == b.weekday && a.history == b.history && a.drawn == b.drawn &&
-               a.entries == b.entries;
-      });
+      [](const PlanDayRow& a, const PlanDayRow& b) { return a.drawsSame(b); });
   Q_EMIT loadStateChanged();
 }
 
@@ -151,12 +148,16 @@ void PlanPageLogic::updateSelectCount() {
 
 PlanInfo* PlanPageLogic::liveEntry(const QString& uid) {
   if (!m_plans || uid.isEmpty()) return nullptr;
-  for (auto& [day, list] : m_plans->planMap())
-    for (PlanInfo& e : list) {
-      if (e.uid == uid) return &e;
-      if (e.recipeList)
-        for (PlanInfo& r : *e.recipeList)
-          if (r.uid == uid) return &r;
+  // Found read-only, then that day alone taken for writing: the cards share the holder's day
+  // lists, and writing through every list would copy them all.
+  const auto& days = std::as_const(m_plans->planMap());
+  for (const auto& [day, list] : days)
+    for (qsizetype i = 0; i < list.size(); ++i) {
+      const PlanInfo& e = list.at(i);
+      if (e.uid == uid) return &m_plans->planMap().at(day)[i];
+      if (!e.recipeList) continue;
+      for (qsizetype j = 0; j < e.recipeList->size(); ++j)
+        if (e.recipeList->at(j).uid == uid) return &(*m_plans->planMap().at(day)[i].recipeList)[j];
     }
   return nullptr;
 }
