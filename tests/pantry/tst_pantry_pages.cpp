@@ -132,14 +132,18 @@ void TestPantryPages::tabSearchEditAndSelectionBar() {
   QVERIFY(p.shown(u"inventoryList"_s));
   QVERIFY(p.shown(u"inventoryAdd"_s));
   QVERIFY(!p.shown(u"inventorySelectBar"_s));
-  // Typing hides the add button and shows the clear button; clearing brings them back.
-  p.find(u"inventorySearch"_s)->setProperty("text", u"leek"_s);
+  // Typing hides the hint and the add button and shows the clear button; clearing brings them back.
+  QVERIFY(p.shown(u"inventorySearchHint"_s));
+  p.click(p.find(u"inventorySearch"_s));
+  for (const char key : {'l', 'e', 'e', 'k'}) QTest::keyClick(p.item->window(), key);
   p.harness->settle();
   QCOMPARE(logic->searchText(), u"leek"_s);
+  QVERIFY(!p.shown(u"inventorySearchHint"_s));
   QVERIFY(!p.shown(u"inventoryAdd"_s));
   QVERIFY(p.shown(u"inventorySearchClear"_s));
   p.click(p.find(u"inventorySearchClear"_s));
   QCOMPARE(logic->searchText(), QString());
+  QVERIFY(p.shown(u"inventorySearchHint"_s));
   QVERIFY(p.shown(u"inventoryAdd"_s));
   // Edit mode: the selection bar with its buttons disabled until something is marked.
   p.click(p.find(u"inventoryEdit"_s));

@@ -15,7 +15,7 @@ Rectangle {
     readonly property real iconSize: host.actionIconSize
 
     color: Theme.styles.surface2
-    onVisibleChanged: if (!visible) moreMenu.close()
+    onVisibleChanged: if (!visible && moreButton.menu) moreButton.menu.close()
     implicitHeight: vertical ? 0 : Theme.bottomAppBarHeight(logic.windowInsets.bottom)
 
     CommonDivider {
@@ -73,48 +73,58 @@ Rectangle {
             id: moreButton
             objectName: "moreButton"
             Layout.alignment: Qt.AlignCenter
-            ToolTip.visible: hovered && !moreMenu.visible
+            ToolTip.visible: hovered && !(menu && menu.visible)
             ToolTip.delay: 600
             ToolTip.text: qsTrId("更多")
             contentItem: AppSymbolIcon { symbol: 0xE5D4; size: root.iconSize; color: Theme.colors.onSurface }
-            onClicked: moreMenu.open()
-            AppMenu {
-                id: moreMenu
-                objectName: "moreMenu"
-                y: root.vertical ? 0 : -implicitHeight
-                x: root.vertical ? moreButton.width : moreButton.width - width
-                background: Rectangle {
-                    implicitWidth: 180
-                    radius: 12
-                    color: Theme.styles.surface3
-                    border.width: 1
-                    border.color: Theme.styles.cardSlideColor
-                }
-                Instantiator {
-                    model: root.logic.moreMenu
-                    onObjectAdded: (index, object) => moreMenu.insertItem(index, object)
-                    onObjectRemoved: (index, object) => moreMenu.removeItem(object)
-                    delegate: MenuItem {
-                        required property var modelData
-                        objectName: "moreMenuItem"
-                        text: modelData.label
-                        height: modelData.isDelete ? 48 : implicitHeight
-                        font.pixelSize: modelData.isDelete ? Theme.text.titleMedium : Theme.text.bodyLarge
-                        palette.windowText: modelData.isDelete ? Theme.colors.error : Theme.colors.onSurface
-                        contentItem: Text {
+            // Made at the first opening and kept: a menu is a popup with its entries and their
+            // animations, and most visits open none.
+            property Menu menu: null
+            onClicked: {
+                if (!menu)
+                    menu = moreMenuComponent.createObject(moreButton, { parent: moreButton })
+                menu.open()
+            }
+            Component {
+                id: moreMenuComponent
+                AppMenu {
+                    id: moreMenu
+                    objectName: "moreMenu"
+                    y: root.vertical ? 0 : -implicitHeight
+                    x: root.vertical ? moreButton.width : moreButton.width - width
+                    background: Rectangle {
+                        implicitWidth: 180
+                        radius: 12
+                        color: Theme.styles.surface3
+                        border.width: 1
+                        border.color: Theme.styles.cardSlideColor
+                    }
+                    Instantiator {
+                        model: root.logic.moreMenu
+                        onObjectAdded: (index, object) => moreMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => moreMenu.removeItem(object)
+                        delegate: MenuItem {
+                            required property var modelData
+                            objectName: "moreMenuItem"
                             text: modelData.label
-                            textFormat: Text.PlainText
-                            font: parent.font
-                            color: modelData.isDelete ? Theme.colors.error : Theme.colors.onSurface
-                            verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
-                        }
-                        onTriggered: {
-                            // The entries are rebuilt when the action changes the recipe (the
-                            // star): the menu closes first.
-                            const value = modelData.value
-                            moreMenu.close()
-                            Qt.callLater(root.host.runMenu, value)
+                            height: modelData.isDelete ? 48 : implicitHeight
+                            font.pixelSize: modelData.isDelete ? Theme.text.titleMedium : Theme.text.bodyLarge
+                            palette.windowText: modelData.isDelete ? Theme.colors.error : Theme.colors.onSurface
+                            contentItem: Text {
+                                text: modelData.label
+                                textFormat: Text.PlainText
+                                font: parent.font
+                                color: modelData.isDelete ? Theme.colors.error : Theme.colors.onSurface
+                                verticalAlignment: Text.AlignVCenter
+                                elide: Text.ElideRight
+                            }
+                            onTriggered: {
+                                // The entries are rebuilt when the action changes the recipe (the
+                                // star): the menu closes first.
+                                const value = modelData.value
+                                moreMenu.close()
+                                Qt.callLater(root.host.runMenu, value)
+                            }
                         }
                     }
                 }

@@ -107,31 +107,40 @@ Item {
                     implicitWidth: 18 * Theme.textScale + 18
                     implicitHeight: implicitWidth
                     contentItem: AppSymbolIcon { symbol: 0xE5D4; size: 18 * Theme.textScale; color: Theme.colors.onSurfaceVariant }
-                    onClicked: foodMenu.popup()
-                    AppMenu {
-                        id: foodMenu
-                        objectName: "foodMenu"
-                        x: moreButton.width - width
-                        y: moreButton.height
-                        background: Rectangle {
-                            implicitWidth: 160
-                            radius: 12
-                            color: Theme.styles.surface3
-                            border.width: 1
-                            border.color: Theme.styles.cardSlideColor
-                        }
-                        Instantiator {
-                            model: row.view.logic.foodMenu
-                            onObjectAdded: (index, object) => foodMenu.insertItem(index, object)
-                            onObjectRemoved: (index, object) => foodMenu.removeItem(object)
-                            delegate: MenuItem {
-                                required property string modelData
-                                required property int index
-                                text: modelData
-                                onTriggered: {
-                                    const value = index
-                                    foodMenu.close()
-                                    Qt.callLater(row.view.logic.runFoodMenu, value)
+                    // Made at the first opening and kept, as the page's more menu.
+                    property Menu menu: null
+                    onClicked: {
+                        if (!menu)
+                            menu = foodMenuComponent.createObject(moreButton, { parent: moreButton })
+                        menu.popup()
+                    }
+                    Component {
+                        id: foodMenuComponent
+                        AppMenu {
+                            id: foodMenu
+                            objectName: "foodMenu"
+                            x: moreButton.width - width
+                            y: moreButton.height
+                            background: Rectangle {
+                                implicitWidth: 160
+                                radius: 12
+                                color: Theme.styles.surface3
+                                border.width: 1
+                                border.color: Theme.styles.cardSlideColor
+                            }
+                            Instantiator {
+                                model: row.view.logic.foodMenu
+                                onObjectAdded: (index, object) => foodMenu.insertItem(index, object)
+                                onObjectRemoved: (index, object) => foodMenu.removeItem(object)
+                                delegate: MenuItem {
+                                    required property string modelData
+                                    required property int index
+                                    text: modelData
+                                    onTriggered: {
+                                        const value = index
+                                        foodMenu.close()
+                                        Qt.callLater(row.view.logic.runFoodMenu, value)
+                                    }
                                 }
                             }
                         }

@@ -36,8 +36,12 @@ Rectangle {
         anchors.fill: parent
         asynchronous: true
         fillMode: Image.PreserveAspectCrop
-        sourceSize: root.width > 0 && root.height > 0 ? Qt.size(root.width, root.height) : undefined
-        source: ImageInfos.attempt(root.source, root.attempt)
+        readonly property bool sized: root.width > 0 && root.height > 0
+        sourceSize: sized ? Qt.size(root.width, root.height) : undefined
+        // Asked for once its box has a size: before (a row is made at width 0 and sized after),
+        // the picture was asked for at no size, which the provider refuses, and each step made
+        // its error state and threw it away.
+        source: sized ? ImageInfos.attempt(root.source, root.attempt) : ""
         visible: !root.broken
     }
     // Made only when they show: a page holds many pictures, and an icon's picture is asked

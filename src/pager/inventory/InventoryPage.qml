@@ -90,8 +90,37 @@ Page {
                     objectName: "inventorySearch"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 44
-                    placeholderText: "🔍" + qsTrId("搜索库存食材")
+                    Accessible.description: searchHint.text
                     rightPadding: page.suffixShown ? 40 : 12
+                    // The hint is drawn here, not as the style's placeholder: its 🔍 is a colour
+                    // bitmap glyph that FreeType decodes from its PNG at every layout, and the
+                    // style's placeholder lays its text out again at each size the field takes
+                    // while the page is made (four times, a tenth of the page's first frame).
+                    // The 🔍 stands alone here, at its own size, laid out once.
+                    Row {
+                        x: search.leftPadding
+                        y: search.topPadding
+                        height: search.height - search.topPadding - search.bottomPadding
+                        visible: !search.length && !search.preeditText
+                        Text {
+                            id: searchGlyph
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "🔍"
+                            font: search.font
+                            color: search.placeholderTextColor
+                        }
+                        Text {
+                            id: searchHint
+                            objectName: "inventorySearchHint"
+                            width: search.width - search.leftPadding - search.rightPadding - searchGlyph.width
+                            height: parent.height
+                            text: qsTrId("搜索库存食材")
+                            font: search.font
+                            color: search.placeholderTextColor
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                        }
+                    }
                     ToolButton {
                         objectName: "inventorySearchClear"
                         ToolTip.visible: hovered
