@@ -15,12 +15,17 @@ Item {
     function escaped(text) {
         return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
     }
+    // The menus are made at their first opening: the tab's first frame shows neither.
     function showDayMenu(dayKey, dateText, windowPos) {
+        dayMenuHost.active = true
+        const dayMenu = dayMenuHost.item
         dayMenu.dayKey = dayKey
         dayMenu.headText = dateText
         dayMenu.popupAt(windowPos)
     }
     function showEntryMenu(planUid, windowPos) {
+        entryMenuHost.active = true
+        const entryMenu = entryMenuHost.item
         entryMenu.labels = column.logic.entryMenu(planUid)
         entryMenu.headText = column.logic.entryHead
         entryMenu.headTappable = column.logic.entryHeadOpens
@@ -288,17 +293,24 @@ Item {
         function onScrollToBaseRow() { Qt.callLater(() => days.positionViewAtIndex(7, ListView.Beginning)) }
     }
 
-    PlanPopMenu {
-        id: dayMenu
-        objectName: "dayMenu"
-        property var dayKey: 0
-        labels: column.logic.dayMenu()
-        onTriggered: (label) => column.logic.dayMenuChosen(label, dayMenu.dayKey)
+    Loader {
+        id: dayMenuHost
+        active: false
+        sourceComponent: PlanPopMenu {
+            id: dayMenu
+            objectName: "dayMenu"
+            property var dayKey: 0
+            labels: column.logic.dayMenu()
+            onTriggered: (label) => column.logic.dayMenuChosen(label, dayMenu.dayKey)
+        }
     }
-    PlanPopMenu {
-        id: entryMenu
-        objectName: "entryMenu"
-        onTriggered: (label) => column.logic.triggerEntry(label)
-        onHeadTapped: column.logic.openEntryRecipe()
+    Loader {
+        id: entryMenuHost
+        active: false
+        sourceComponent: PlanPopMenu {
+            objectName: "entryMenu"
+            onTriggered: (label) => column.logic.triggerEntry(label)
+            onHeadTapped: column.logic.openEntryRecipe()
+        }
     }
 }
