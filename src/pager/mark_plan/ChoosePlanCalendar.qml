@@ -33,16 +33,20 @@ Item {
         entryMenu.popupAt(windowPos)
     }
 
-    PagerLoading {
+    // Made only while they show.
+    Loader {
         anchors.fill: parent
-        visible: column.logic.loadState === 0
+        active: column.logic.loadState === 0
+        sourceComponent: PagerLoading {}
     }
-    Label {
-        objectName: "calendarError"
+    Loader {
         anchors.centerIn: parent
-        visible: column.logic.loadState === 2
-        text: qsTrId("加载错误")
-        color: column.faint()
+        active: column.logic.loadState === 2
+        sourceComponent: Label {
+            objectName: "calendarError"
+            text: qsTrId("加载错误")
+            color: column.faint()
+        }
     }
 
     ListView {

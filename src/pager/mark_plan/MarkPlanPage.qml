@@ -21,9 +21,12 @@ Page {
     property int widthRevision: 0
     readonly property real pickerWidth: Math.max(0, width - columnInset - columnWidth - 8 - (wide ? 0 : 8) - drawWidth)
 
-    PagerLoading {
+    // The loading and error views are made only while they show: a tab that opens loaded
+    // never does.
+    Loader {
         anchors.fill: parent
-        visible: !page.logic || !page.calendar || !page.searchDraw
+        active: !page.logic || !page.calendar || !page.searchDraw
+        sourceComponent: PagerLoading {}
     }
 
     // Texts built in C++ (the day captions, the list's title) are made again in a new language,

@@ -54,14 +54,16 @@ Item {
         tagList.positionViewAtBeginning()
     }
 
-    PagerLoading {
+    // Made only while they show.
+    Loader {
         anchors.fill: parent
-        visible: picker.logic.loadState === 0
+        active: picker.logic.loadState === 0
+        sourceComponent: PagerLoading {}
     }
-    MyErrorWidget {
-        objectName: "pickerError"
+    Loader {
         anchors.fill: parent
-        visible: picker.logic.loadState === 2
+        active: picker.logic.loadState === 2
+        sourceComponent: MyErrorWidget { objectName: "pickerError" }
     }
     MyErrorWidget {
         objectName: "pickerEmpty"
