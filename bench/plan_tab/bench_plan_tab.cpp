@@ -134,7 +134,7 @@ void firstFrameBench(benchmark::State& state, bool tab) {
     world().harness.settle();
   }
   if (!window) {
-    state.SkipWithError("page not made");
+    state.SkipWithError(("page not made: " + world().harness.problems().join(u'\n').toStdString()).c_str());
     return;
   }
   for (auto _ : state) {

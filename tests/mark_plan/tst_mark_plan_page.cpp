@@ -263,10 +263,12 @@ private Q_SLOTS:
     lines = t.find(u"planRecipeLines"_s);
     const QStringList names = lines->property("text").toString().split(u'\n');
     QCOMPARE(names.size(), 2);
-    auto* entryMenu = t.page->findChild<QObject*>(u"entryMenu"_s);
-    QVERIFY(entryMenu);
+    // The menu is made at its first opening.
+    QVERIFY(!t.page->findChild<QObject*>(u"entryMenu"_s));
     for (int i : {1, 0}) {
       t.click(lines, QPointF(4, lines->height() * (i + 0.5) / 2));
+      auto* entryMenu = t.page->findChild<QObject*>(u"entryMenu"_s);
+      QVERIFY(entryMenu);
       QTRY_VERIFY(entryMenu->property("opened").toBool());
       QCOMPARE(entryMenu->property("headText").toString(), names.at(i));
       QMetaObject::invokeMethod(entryMenu, "dismiss");
@@ -291,10 +293,10 @@ private Q_SLOTS:
       return found;
     };
     QVERIFY(card());
-    auto* menu = t.page->findChild<QObject*>(u"mealTimeMenu"_s);
-    QVERIFY(menu);
     QQuickWindow* window = t.item->window();
     t.click(card());
+    auto* menu = t.page->findChild<QObject*>(u"mealTimeMenu"_s);
+    QVERIFY(menu);
     QTRY_VERIFY(menu->property("opened").toBool());
     QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!menu->property("visible").toBool());
@@ -341,9 +343,12 @@ private Q_SLOTS:
       lines = t.find(u"planRecipeLines"_s);
       QVERIFY(lines && lines->isVisible());
     }
-    auto* entryMenu = t.page->findChild<QObject*>(u"entryMenu"_s);
-    auto* dayMenu = t.page->findChild<QObject*>(u"dayMenu"_s);
-    QVERIFY(entryMenu && dayMenu);
+    // Each menu is made at its first opening: one not made yet is not shown.
+    const auto menu = [&](const QString& name) { return t.page->findChild<QObject*>(name); };
+    const auto shown = [&](const QString& name, const char* property) {
+      QObject* m = menu(name);
+      return m && m->property(property).toBool();
+    };
     QQuickWindow* window = t.item->window();
     const auto rightClick = [&](QQuickItem* on, QPointF at) {
       QTest::mouseClick(window, Qt::RightButton, {}, on->mapToScene(at).toPoint());
@@ -351,17 +356,18 @@ private Q_SLOTS:
     };
     for (int i : {1, 0}) {
       rightClick(lines, QPointF(4, lines->height() * (i + 0.5) / 2));
-      QTRY_VERIFY(entryMenu->property("opened").toBool());
-      QCOMPARE(entryMenu->property("headText").toString(), names.at(i));
-      QVERIFY(!dayMenu->property("visible").toBool());
-      QMetaObject::invokeMethod(entryMenu, "dismiss");
-      QTRY_VERIFY(!entryMenu->property("visible").toBool());
+      QTRY_VERIFY(shown(u"entryMenu"_s, "opened"));
+      QCOMPARE(menu(u"entryMenu"_s)->property("headText").toString(), names.at(i));
+      QVERIFY(!shown(u"dayMenu"_s, "visible"));
+      QMetaObject::invokeMethod(menu(u"entryMenu"_s), "dismiss");
+      QTRY_VERIFY(!shown(u"entryMenu"_s, "visible"));
     }
     auto* date = QmlPageHarness::findItem(t.find(u"calendarRow7"_s), u"dateText"_s);
     QVERIFY(date);
     rightClick(date, QPointF(4, date->height() / 2));
-    QTRY_VERIFY(dayMenu->property("opened").toBool());
-    QVERIFY(!entryMenu->property("visible").toBool());
+    QTRY_VERIFY(shown(u"dayMenu"_s, "opened"));
+    QVERIFY(!shown(u"entryMenu"_s, "visible"));
+    auto* dayMenu = menu(u"dayMenu"_s);
     QMetaObject::invokeMethod(dayMenu, "dismiss");
     QTRY_VERIFY(!dayMenu->property("visible").toBool());
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);

@@ -110,7 +110,10 @@ void tap(QQuickItem* item) {
 
 bool showsText(QQuickItem* item) {
   if (!item->isVisible()) return false;
-  if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty()) return true;
+  // A text drawn as a picture shows its text too.
+  if ((item->inherits("QQuickText") || item->inherits("TextPicture")) &&
+      !item->property("text").toString().trimmed().isEmpty())
+    return true;
   const QList<QQuickItem*> children = item->childItems();
   return std::any_of(children.begin(), children.end(), showsText);
 }

@@ -16,6 +16,7 @@
 #include "base/service/refresh_hub.h"
 #include "view/services/qml_services.h"
 #include "view/widget/recipe_list/recipe_rows.h"
+#include "view/widget/text_picture.h"
 #include "view/widget/tips/tips_logic.h"
 #include "view/widget/linked_text/linked_text_logic.h"
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
@@ -199,6 +200,60 @@ private Q_SLOTS:
     auto page = harness.loadText(qml.toUtf8());
     QVERIFY2(page, qPrintable(harness.problems().join(QLatin1Char('\n'))));
     harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A text drawn as one picture breaks its lines within its width, or cuts its one line and
+  // says so, draws ink where it stands, and two items of the same text share one picture.
+  void textPictureLaysOutItsText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("fits") << u"Pick a date"_s << 400 << true << 1 << false;
+    QTest::newRow("wraps") << u"Pick a date for the plan"_s << 70 << true << 3 << false;
+    QTest::newRow("cut") << u"Pick a date for the plan"_s << 70 << false << 1 << true;
+    QTest::newRow("emoji") << u"📅 Pick a date"_s << 400 << true << 1 << false;
+    QTest::newRow("two lines given") << u"Breakfast\nLunch"_s << 400 << false << 2 << false;
+  }
+  void textPictureLaysOutItsText() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(bool, wrap);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+    QmlPageHarness harness;
+    const QString qml = u"import QtQuick\nimport Savorlark\nRectangle { width: 420; height: 300; color: \"white\"\n"
+                        u"property alias first: a\nproperty alias second: b\n"
+                        u"TextPicture { id: a; width: %1; wrap: %2; font.pixelSize: 16; color: \"black\"; text: \"%3\" }\n"
+                        u"TextPicture { id: b; y: 150; width: %1; wrap: %2; font.pixelSize: 16; color: \"black\"; text: \"%3\" } }"_s
+                            .arg(width)
+                            .arg(wrap ? u"true"_s : u"false"_s)
+                            .arg(QString(text).replace(u"\n"_s, u"\\n"_s));
+    const int keptBefore = TextPicture::keptPictures();
+    auto page = harness.loadTextInWindow(qml.toUtf8());
+    QVERIFY2(page, qPrintable(harness.problems().join(QLatin1Char('\n'))));
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    auto* first = root->property("first").value<QQuickItem*>();
+    QVERIFY(first);
+    const QImage shot = root->window()->grabWindow();
+    QCOMPARE(first->property("lineCount").toInt(), lines);
+    QCOMPARE(first->property("elidedTexts").toStringList(), cut ? QStringList{text} : QStringList());
+    const QFontMetricsF metrics([] { QFont f; f.setPixelSize(16); return f; }());
+    QCOMPARE(first->height(), std::ceil(metrics.height() * lines));
+    if (!wrap && !cut) QVERIFY(first->implicitWidth() <= width);
+    // Ink within the item's bounds, none right of them.
+    const QPointF at = first->mapToScene(QPointF(0, 0));
+    int ink = 0;
+    int outside = 0;
+    for (int y = int(at.y()); y < int(at.y() + first->height()); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) < 200) ++(x < width + 1 ? ink : outside);
+    QVERIFY(ink > 0);
+    QCOMPARE(outside, 0);
+    // The second item of the same text drew the picture the first made.
+    QCOMPARE(TextPicture::keptPictures() - keptBefore, 1);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -15,12 +15,17 @@ Item {
     function escaped(text) {
         return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
     }
+    // The menus are made at their first opening: the tab's first frame shows neither.
     function showDayMenu(dayKey, dateText, windowPos) {
+        dayMenuHost.active = true
+        const dayMenu = dayMenuHost.item
         dayMenu.dayKey = dayKey
         dayMenu.headText = dateText
         dayMenu.popupAt(windowPos)
     }
     function showEntryMenu(planUid, windowPos) {
+        entryMenuHost.active = true
+        const entryMenu = entryMenuHost.item
         entryMenu.labels = column.logic.entryMenu(planUid)
         entryMenu.headText = column.logic.entryHead
         entryMenu.headTappable = column.logic.entryHeadOpens
@@ -28,16 +33,20 @@ Item {
         entryMenu.popupAt(windowPos)
     }
 
-    PagerLoading {
+    // Made only while they show.
+    Loader {
         anchors.fill: parent
-        visible: column.logic.loadState === 0
+        active: column.logic.loadState === 0
+        sourceComponent: PagerLoading {}
     }
-    Label {
-        objectName: "calendarError"
+    Loader {
         anchors.centerIn: parent
-        visible: column.logic.loadState === 2
-        text: qsTrId("加载错误")
-        color: column.faint()
+        active: column.logic.loadState === 2
+        sourceComponent: Label {
+            objectName: "calendarError"
+            text: qsTrId("加载错误")
+            color: column.faint()
+        }
     }
 
     ListView {
@@ -288,17 +297,24 @@ Item {
         function onScrollToBaseRow() { Qt.callLater(() => days.positionViewAtIndex(7, ListView.Beginning)) }
     }
 
-    PlanPopMenu {
-        id: dayMenu
-        objectName: "dayMenu"
-        property var dayKey: 0
-        labels: column.logic.dayMenu()
-        onTriggered: (label) => column.logic.dayMenuChosen(label, dayMenu.dayKey)
+    Loader {
+        id: dayMenuHost
+        active: false
+        sourceComponent: PlanPopMenu {
+            id: dayMenu
+            objectName: "dayMenu"
+            property var dayKey: 0
+            labels: column.logic.dayMenu()
+            onTriggered: (label) => column.logic.dayMenuChosen(label, dayMenu.dayKey)
+        }
     }
-    PlanPopMenu {
-        id: entryMenu
-        objectName: "entryMenu"
-        onTriggered: (label) => column.logic.triggerEntry(label)
-        onHeadTapped: column.logic.openEntryRecipe()
+    Loader {
+        id: entryMenuHost
+        active: false
+        sourceComponent: PlanPopMenu {
+            objectName: "entryMenu"
+            onTriggered: (label) => column.logic.triggerEntry(label)
+            onHeadTapped: column.logic.openEntryRecipe()
+        }
     }
 }

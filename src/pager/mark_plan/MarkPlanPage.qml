@@ -21,9 +21,12 @@ Page {
     property int widthRevision: 0
     readonly property real pickerWidth: Math.max(0, width - columnInset - columnWidth - 8 - (wide ? 0 : 8) - drawWidth)
 
-    PagerLoading {
+    // The loading and error views are made only while they show: a tab that opens loaded
+    // never does.
+    Loader {
         anchors.fill: parent
-        visible: !page.logic || !page.calendar || !page.searchDraw
+        active: !page.logic || !page.calendar || !page.searchDraw
+        sourceComponent: PagerLoading {}
     }
 
     // Texts built in C++ (the day captions, the list's title) are made again in a new language,
@@ -76,14 +79,14 @@ Page {
                 text: "📅 " + qsTrId("选择日期")
                 font.pixelSize: Theme.text.labelLarge
                 // The column is narrow: the words wrap instead of being cut ("PICK A D…").
-                contentItem: Label {
+                // One picture: its emoji is laid out once, not at each size the column passes.
+                contentItem: TextPicture {
                     objectName: "chooseDateText"
                     text: chooseDateButton.text
                     font: chooseDateButton.font
                     color: Theme.colors.primary
                     horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                    wrap: true
                 }
                 onClicked: page.calendar.openCalendar()
             }
@@ -247,6 +250,8 @@ Page {
         if (labels.length === 0)
             return
         const window = Window.window
+        mealMenuHost.active = true
+        const mealMenu = mealMenuHost.item
         mealMenu.labels = labels
         mealMenu.headText = page.logic.menuHead
         mealMenu.headTappable = page.logic.menuHeadOpens
@@ -255,28 +260,38 @@ Page {
                                                          window ? window.height : page.height)), 3)
     }
 
-    PlanPopMenu {
-        id: mealMenu
-        objectName: "mealTimeMenu"
-        bottomText: qsTrId("添加到...")
-        onTriggered: (label) => page.logic.chooseMealTime(label)
-        onHeadTapped: page.logic.openMenuRecipe()
-        onBottomTapped: page.logic.addToOtherDay()
+    // The pop-ups are made at their first opening: the tab's first frame shows none of them.
+    Loader {
+        id: mealMenuHost
+        active: false
+        sourceComponent: PlanPopMenu {
+            objectName: "mealTimeMenu"
+            bottomText: qsTrId("添加到...")
+            onTriggered: (label) => page.logic.chooseMealTime(label)
+            onHeadTapped: page.logic.openMenuRecipe()
+            onBottomTapped: page.logic.addToOtherDay()
+        }
     }
 
     Connections {
         target: page.logic
         function onJumpToTop() { picker.jumpToTop() }
     }
-    SetMarkPlanRecipeListPop {
-        id: sizePop
-        logic: page.logic
-        pickerWidth: page.pickerWidth
-        windowWidth: page.windowWidth
+    Loader {
+        id: sizePopHost
+        active: false
+        sourceComponent: SetMarkPlanRecipeListPop {
+            logic: page.logic
+            pickerWidth: page.pickerWidth
+            windowWidth: page.windowWidth
+        }
     }
     Connections {
         target: page.logic
-        function onSizePopRequested() { sizePop.open() }
+        function onSizePopRequested() {
+            sizePopHost.active = true
+            sizePopHost.item.open()
+        }
         function onItemWidthChanged() { page.widthRevision++ }
     }
     Connections {

@@ -54,24 +54,28 @@ Item {
         tagList.positionViewAtBeginning()
     }
 
-    PagerLoading {
+    // Made only while they show.
+    Loader {
         anchors.fill: parent
-        visible: picker.logic.loadState === 0
+        active: picker.logic.loadState === 0
+        sourceComponent: PagerLoading {}
     }
-    MyErrorWidget {
-        objectName: "pickerError"
+    Loader {
         anchors.fill: parent
-        visible: picker.logic.loadState === 2
+        active: picker.logic.loadState === 2
+        sourceComponent: MyErrorWidget { objectName: "pickerError" }
     }
-    MyErrorWidget {
-        objectName: "pickerEmpty"
+    Loader {
         anchors.fill: parent
-        visible: picker.logic.loadState === 1 && (picker.tagView ? tagList.count === 0 : grid.count === 0)
-        message: picker.logic.emptyText
-        picture: picker.logic.emptyRecipeBox ? recipeBox : null
-        buttons: picker.logic.emptyButton.length > 0
-                 ? [{ text: picker.logic.emptyButton, onTap: () => picker.logic.emptyAction() }] : []
-        Component { id: recipeBox; ErrorImage { kind: 2; size: 180 * 256 / 200 } }
+        active: picker.logic.loadState === 1 && (picker.tagView ? tagList.count === 0 : grid.count === 0)
+        sourceComponent: MyErrorWidget {
+            objectName: "pickerEmpty"
+            message: picker.logic.emptyText
+            picture: picker.logic.emptyRecipeBox ? recipeBox : null
+            buttons: picker.logic.emptyButton.length > 0
+                     ? [{ text: picker.logic.emptyButton, onTap: () => picker.logic.emptyAction() }] : []
+            Component { id: recipeBox; ErrorImage { kind: 2; size: 180 * 256 / 200 } }
+        }
     }
 
     RecipeGridMetrics {

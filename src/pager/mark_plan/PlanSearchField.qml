@@ -9,13 +9,26 @@ TextField {
     required property SearchDrawController controller
     property string hint: "🔍 " + qsTrId("输入想加入计划的菜谱")
 
-    placeholderText: hint
+    // The hint is one picture (see searchHint), which a screen reader hears as the name.
+    Accessible.name: hint
     text: controller ? controller.searchText : ""
     rightPadding: clear.visible ? clear.width + 8 : 8
     inputMethodHints: Qt.ImhNoPredictiveText
     onTextEdited: if (controller) controller.searchText = text
     onAccepted: if (controller) controller.onSearchEditingComplete()
 
+    // Drawn once as a picture: a hint of the field's own lays its emoji out again at each
+    // change of the field's size.
+    TextPicture {
+        objectName: "searchHint"
+        x: field.leftPadding
+        anchors.verticalCenter: parent.verticalCenter
+        width: field.availableWidth
+        text: field.hint
+        font: field.font
+        color: field.placeholderTextColor
+        visible: field.length === 0 && field.preeditText.length === 0
+    }
     ToolButton {
         id: clear
         objectName: "searchClear"

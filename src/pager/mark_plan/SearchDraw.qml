@@ -64,13 +64,13 @@ Rectangle {
                 width: parent.width
                 spacing: 8
 
-                TagChip {
+                PictureTagChip {
                     objectName: "randomChip"
                     name: "🔀" + qsTrId("随机")
                     isSelect: draw.logic !== null && draw.logic.listType === SearchListType.All_RANDOM
                     onClicked: if (draw.controller) draw.controller.onAllRandomClick()
                 }
-                TagChip {
+                PictureTagChip {
                     objectName: "starredChip"
                     visible: draw.logic !== null && draw.logic.hasStarred
                     name: "⭐\uFE0F" + qsTrId("星标")
@@ -80,12 +80,16 @@ Rectangle {
             }
             // With no pantry and no tags there is nothing more to filter by: the tip says how
             // to get more.
-            SearchTipView {
-                id: tipView
-                objectName: "searchTip"
+            // Made only while it shows: a drawer with a pantry or tags never does.
+            Loader {
+                id: tipHost
                 width: parent.width
-                visible: tipView.tips.showSearchTip && draw.logic !== null && !draw.logic.hasPantry
-                         && draw.logic.tagCount === 0
+                active: draw.logic !== null && !draw.logic.hasPantry && draw.logic.tagCount === 0
+                visible: active && item !== null && item.tips.showSearchTip
+                sourceComponent: SearchTipView {
+                    objectName: "searchTip"
+                    width: tipHost.width
+                }
             }
             // The pantry: its names, the recipes that use it, the recipes of a pick.
             Flow {
@@ -93,18 +97,18 @@ Rectangle {
                 width: parent.width
                 spacing: 8
                 visible: draw.logic !== null && draw.logic.hasPantry
-                TagChip {
+                PictureTagChip {
                     objectName: "pantryChip"
                     name: "🍅" + qsTrId("库存")
                     isSelect: draw.logic !== null && draw.logic.listType === SearchListType.INVENTORY
                     onClicked: if (draw.controller) draw.controller.onAllInventoryClick()
                 }
-                TagChip {
+                PictureTagChip {
                     objectName: "usePantryChip"
                     name: draw.inventory && draw.inventory.usesAll ? "❌" : "🔪"
                     onClicked: if (draw.controller) draw.controller.onUseInventoryClick()
                 }
-                TagChip {
+                PictureTagChip {
                     objectName: "pickPantryChip"
                     name: draw.inventory && draw.inventory.picked ? "❌" : "✅"
                     onClicked: if (draw.controller) draw.controller.onSelectInventoryClick()
