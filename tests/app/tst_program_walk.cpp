@@ -483,6 +483,11 @@ private:
   // The language chosen before the language rows, chosen again after them.
   int m_language = -1;
   int m_staleTexts = 0;
+  // The translation tables and the notebook's own texts the language rows check the screens
+  // against: made at the first of those rows, dropped after the language is restored, so the
+  // walk's end (read by the memory benchmark) holds the program's memory, not the walk's.
+  std::unique_ptr<LanguageTables> m_tables;
+  std::unique_ptr<QSet<QString>> m_userTexts;
 
   // The row's outcome: what it found wrong, and any QML warning that came while it ran.
   void expect(const Wrong& wrong) {
@@ -834,8 +839,10 @@ QCoro::Task<bool> TestProgramWalk::chooseLanguage(int type, const QString& table
 
 void TestProgramWalk::languages() {
   QFETCH(int, type);
-  static const LanguageTables tables;
-  static const QSet<QString> userTexts = sampleTexts();
+  if (!m_tables) m_tables = std::make_unique<LanguageTables>();
+  if (!m_userTexts) m_userTexts = std::make_unique<QSet<QString>>(sampleTexts());
+  const LanguageTables& tables = *m_tables;
+  const QSet<QString>& userTexts = *m_userTexts;
   const QString table = AppTranslation::tableFor(LanguageInfo::localeOf(static_cast<LanguageType>(type)));
   QQuickItem* mainPager = holders() ? findNamedItem(m_window->contentItem(), u"mainPager"_s) : nullptr;
   auto* mainLogic = mainPager ? mainPager->property("logic").value<QObject*>() : nullptr;
@@ -867,8 +874,13 @@ void TestProgramWalk::languages() {
 }
 
 void TestProgramWalk::languageRestored() {
+  const auto dropTables = qScopeGuard([this] {
+    m_tables.reset();
+    m_userTexts.reset();
+  });
   if (m_language < 0) QSKIP("no language row ran");
-  static const LanguageTables tables;
+  if (!m_tables) m_tables = std::make_unique<LanguageTables>();
+  const LanguageTables& tables = *m_tables;
   const QString table = AppTranslation::tableFor(LanguageInfo::localeOf(static_cast<LanguageType>(m_language)));
   Wrong wrong;
   ShownKeys shown;

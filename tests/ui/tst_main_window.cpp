@@ -639,6 +639,44 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(s.harness);
   }
 
+  // The My tab's rows tint while pressed and clear when the press ends elsewhere; they make no
+  // ripple, whose drawing the software renderer keeps for as long as the row (and with
+  // it the window) lives.
+  void myRowsTintWithoutARipple() {
+    Shell s(0, true);
+    const Notebook book = fillNotebook(s);
+    QQuickItem* root = nullptr;
+    openOverMain(s, u"tab:4"_s, 0, {}, 1000, book, &root);
+    if (QTest::currentTestFailed()) return;
+    QQuickWindow* window = root->window();
+    auto* myPage = QmlPageHarness::findItem(root, u"myPage"_s);
+    QVERIFY(myPage);
+    QQuickItem* row = page_input::shown(myPage, u"myGuide"_s);
+    QVERIFY(row && page_input::waitPlaced(row));
+    const std::function<int(QQuickItem*)> ripples = [&](QQuickItem* i) {
+      int n = qstrcmp(i->metaObject()->className(), "QQuickMaterialRipple") == 0 ? 1 : 0;
+      for (QQuickItem* c : i->childItems()) n += ripples(c);
+      return n;
+    };
+    QCOMPARE(ripples(myPage), 0);
+    auto* tint = QmlPageHarness::findItem(row, u"rowTint"_s);
+    QVERIFY(tint);
+    const auto tinted = [tint] { return tint->property("color").value<QColor>().alpha() > 0; };
+    const int depth = Navigator::instance()->depth();
+    QVERIFY(!tinted());
+    const QPoint middle = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, middle);
+    QTRY_VERIFY(row->property("down").toBool());
+    QVERIFY2(tinted(), "no tint while pressed");
+    // Let go away from the row: nothing opens and the tint goes.
+    const QPoint away = myPage->mapToScene(QPointF(myPage->width() / 2, myPage->height() - 4)).toPoint();
+    QTest::mouseMove(window, away);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, away);
+    QTRY_VERIFY2(!tinted(), "the tint stays after the press");
+    QCOMPARE(Navigator::instance()->depth(), depth);
+    SL_VERIFY_NO_QML_PROBLEMS(s.harness);
+  }
+
   // A dialog opened from a page's control by the keyboard gives the keyboard back to that
   // control when it closes, by Enter or by Esc, so the next Esc leaves the page.
   void aClosedDialogGivesTheKeyboardBack_data() {

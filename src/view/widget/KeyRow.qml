@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Savorlark
 
 // A row that opens something: a Tab stop (a delegate takes none by default) with the
@@ -12,6 +13,15 @@ ItemDelegate {
             return
         row.clicked()
         event.accepted = true
+    }
+    // The style's tint under a pointer or a press, without its ripple: under the software
+    // renderer a ripple keeps a drawing of a circle as wide as the row's diagonal (1.4 MB at
+    // 600 wide) for as long as the row lives, and the My tab's rows live with the window.
+    background: Rectangle {
+        objectName: "rowTint"
+        implicitHeight: row.Material.delegateHeight
+        color: row.highlighted ? row.Material.listHighlightColor
+                               : row.enabled && (row.down || row.hovered) ? row.Material.rippleColor : "transparent"
     }
     FocusRing {
         target: row
