@@ -196,6 +196,56 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
   }
 
+  // The date row opens the date sheet; Esc gives the keyboard back to the row, with its ring
+  // when it was reached by Tab and without one after a click.
+  void dateRowFocusAfterEsc_data() {
+    QTest::addColumn<bool>("byKeys");
+    QTest::newRow("Tab and Enter") << true;
+    QTest::newRow("click") << false;
+  }
+  void dateRowFocusAfterEsc() {
+    QFETCH(bool, byKeys);
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    addRule(*world, u"中"_s, 1, {u"番茄炒蛋"_s}, u"1000000"_s);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto root = harness->loadText(QmlPageHarness::kNavigatorLayer);
+    auto* layer = qobject_cast<QQuickItem*>(root.get());
+    QVERIFY2(layer, qPrintable(harness->problems().join(u'\n')));
+    QQuickWindow* window = layer->window();
+    window->resize(720, 800);
+    layer->setSize(QSizeF(720, 800));
+    Navigator& navigator = *Navigator::instance();
+    navigator.replaceAll(QmlPageHarness::moduleUrl(u"pager/plan_condition/PlanConditionPage.qml"_s), {});
+    harness->settle();
+    QVERIFY(page_input::waitStill(window));
+    auto* row = page_input::shown(layer, u"dateHeader"_s);
+    QVERIFY(row);
+    auto* ring = QmlPageHarness::findItem(row, u"focusRing"_s);
+    QVERIFY(ring);
+    if (byKeys) {
+      for (int i = 0; i < 20 && !row->hasActiveFocus(); ++i) QTest::keyClick(window, Qt::Key_Tab);
+      QVERIFY(row->hasActiveFocus());
+      QVERIFY(ring->isVisible());
+      QTest::keyClick(window, Qt::Key_Return);
+    } else {
+      page_input::click(row);
+    }
+    QTRY_VERIFY(page_input::shown(layer, u"multiDateCalendar"_s));
+    QVERIFY(page_input::waitStill(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!page_input::shown(layer, u"multiDateCalendar"_s));
+    harness->settle();
+    QTRY_VERIFY(row->hasActiveFocus());
+    QCOMPARE(row->property("visualFocus").toBool(), byKeys);
+    QCOMPARE(ring->isVisible(), byKeys);
+    navigator.attach(nullptr);
+    root.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
+  }
+
   void preview_data() { widths_data(); }
   void preview() {
     QFETCH(int, width);

@@ -182,7 +182,8 @@ void OverlayDialogHost::setKit(DialogKit* kit) {
 
 int OverlayDialogHost::push(const Route& route) {
   const int id = m_nextId++;
-  Entry entry{id, route, 0, m_window ? m_window->activeFocusItem() : nullptr};
+  QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
+  Entry entry{id, route, 0, focused, DesktopKeys::showsRing(focused)};
   if (Navigator* nav = navigator()) {
     // Owned by this host: a host that goes takes its routes out of the navigator.
     auto* token = new KitDialogRouteToken(this);
@@ -216,6 +217,7 @@ bool OverlayDialogHost::removeLocal(int routeId, const QVariant& given) {
   // Every close passes here, from QML or from C++: its caller reads plain data.
   const QVariant result = dialog_result::plain(given);
   const QPointer<QQuickItem> focusBefore = m_routes.at(index).focusBefore;
+  const bool ringBefore = m_routes.at(index).ringBefore;
   // The route's own frame, while the keyboard is still in it.
   QPointer<QQuickItem> closing;
   if (QQuickItem* route = routeHolding(m_window ? m_window->activeFocusItem() : nullptr);
@@ -226,7 +228,7 @@ bool OverlayDialogHost::removeLocal(int routeId, const QVariant& given) {
   m_model.endRemove();
   Q_EMIT routesChanged();
   // Before the caller hears the result: what it opens or focuses next wins.
-  DesktopKeys::giveFocusBack(focusBefore, closing);
+  DesktopKeys::giveFocusBack(focusBefore, closing, ringBefore);
   Q_EMIT routeClosed(routeId, result);
   return true;
 }

@@ -53,12 +53,16 @@ void DesktopKeys::keepViewOrder(QQuickItem* delegate) {
   }
 }
 
-bool DesktopKeys::giveFocusBack(QQuickItem* before, QQuickItem* closing) {
+bool DesktopKeys::showsRing(QQuickItem* item) {
+  return item && item->hasActiveFocus() && item->property("visualFocus").toBool();
+}
+
+bool DesktopKeys::giveFocusBack(QQuickItem* before, QQuickItem* closing, bool ring) {
   if (!before || !before->window() || !before->isVisible() || !before->isEnabled()) return false;
   QQuickWindow* window = before->window();
   QQuickItem* now = window->activeFocusItem();
   if (now && now != window->contentItem() && !(closing && (now == closing || closing->isAncestorOf(now))))
     return false;
-  before->forceActiveFocus(Qt::OtherFocusReason);
+  before->forceActiveFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
   return true;
 }
