@@ -12,6 +12,8 @@
 #include "pager/plan_condition/plan_condition_logic.h"
 #include "pager/plan_condition/plan_condition_to_plan_logic.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -192,6 +194,59 @@ private Q_SLOTS:
     QTRY_COMPARE(title->property("text").toString(), u"2026年8月"_s);
     s.harness->env().services().translation->install(u"de_DE"_s);
     QTRY_COMPARE(title->property("text").toString(), u"August 2026"_s);
+    s.harness->env().services().translation->install(u"zh_CN"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
+  // The sheet's days by the keyboard: one Tab stop whose ring starts on today and moves by
+  // the arrows, Home/End and PageUp/PageDown (turning the month past its edges); Space or
+  // Enter toggles the ringed day; a screen reader hears that day.
+  void dateSheetByTheKeyboard() {
+    Shown s;
+    s.world->h->loadAll();
+    s.harness->env().services().translation->install(u"de_DE"_s);
+    PlanConditionLogic logic;
+    logic.setPlanConditions(&s.world->h->planConditions);
+    logic.setToday(QDate(2026, 8, 10));
+    s.open(u"pager/plan_condition/PlanConditionDateSheet.qml"_s, 720, {{u"logic"_s, QVariant::fromValue<QObject*>(&logic)}});
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    QQuickWindow* window = s.item->window();
+    auto* keys = s.find(u"calendarDayKeys"_s);
+    auto* calendar = s.find(u"multiDateCalendar"_s);
+    QVERIFY(keys && calendar);
+    for (int i = 0; i < 10 && !keys->hasActiveFocus(); ++i) QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY(keys->hasActiveFocus());
+    // The day of the one ring shown (an invalid date when none or more show).
+    const auto ringed = [&] {
+      const int rings = visibleCount(s.item, u"dayFocusRing"_s);
+      return rings == 1 ? QDate::fromJulianDay(keys->property("current").toLongLong()) : QDate();
+    };
+    QCOMPARE(ringed(), QDate(2026, 8, 10));
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(ringed(), QDate(2026, 8, 11));
+    // 11 August was chosen with the two days after it: Enter takes it away, Space brings it back.
+    QTest::keyClick(window, Qt::Key_Return);
+    QCOMPARE(logic.dateChips(), (QStringList{u"08-12"_s, u"08-13"_s}));
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(logic.dateChips(), (QStringList{u"08-11"_s, u"08-12"_s, u"08-13"_s}));
+    QTest::keyClick(window, Qt::Key_Home);
+    QCOMPARE(ringed(), QDate(2026, 8, 1));
+    const int page = calendar->property("page").toInt();
+    // Before the 1st the month turns back, to the day before it.
+    QTest::keyClick(window, Qt::Key_Up);
+    QTRY_COMPARE(ringed(), QDate(2026, 7, 25));
+    QTRY_COMPARE(calendar->property("page").toInt(), page - 1);
+    QTest::keyClick(window, Qt::Key_End);
+    QCOMPARE(ringed(), QDate(2026, 7, 31));
+    QQmlExpression heard(qmlContext(keys), keys, u"Accessible.name"_s);
+    QCOMPARE(heard.evaluate().toString(), QLocale(u"de_DE"_s).toString(QDate(2026, 7, 31), QLocale::LongFormat));
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QTRY_COMPARE(ringed(), QDate(2026, 8, 31));
+    QTRY_COMPARE(calendar->property("page").toInt(), page);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTRY_COMPARE(ringed(), QDate(2026, 9, 7));
+    QTRY_COMPARE(calendar->property("page").toInt(), page + 1);
+    s.shot(u"date-sheet-keys"_s);
     s.harness->env().services().translation->install(u"zh_CN"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
   }
