@@ -42,6 +42,16 @@ QQuickItem* defaultButton(QQuickItem* route) {
   return firstBelow(route, [](QQuickItem* i) { return i->property("dialogDefault").toBool(); });
 }
 
+// A shown default button that waits for a choice (not yet enabled).
+bool hasWaitingDefault(QQuickItem* root) {
+  for (QQuickItem* child : root->childItems()) {
+    if (!child->isVisible()) continue;
+    if (child->property("dialogDefault").toBool() && !child->isEnabled()) return true;
+    if (hasWaitingDefault(child)) return true;
+  }
+  return false;
+}
+
 // The dialog route (its frame in the overlay) that holds item, or null.
 QQuickItem* routeHolding(QQuickItem* item) {
   for (QQuickItem* i = item; i; i = i->parentItem())
@@ -366,6 +376,16 @@ void OverlayDialogHost::placeFocus(QQuickItem* route) {
   if (QQuickItem* button = defaultButton(route)) {
     button->forceActiveFocus(Qt::TabFocusReason);
     return;
+  }
+  // The default button waits for a choice: the keyboard starts on the first one to make (the
+  // first check box of a list to tick), not on whatever button stands above it.
+  if (hasWaitingDefault(route)) {
+    if (QQuickItem* choice = firstBelow(route, [](QQuickItem* i) {
+          return i->inherits("QQuickAbstractButton") && i->property("checkable").toBool() && i->activeFocusOnTab();
+        })) {
+      choice->forceActiveFocus(Qt::TabFocusReason);
+      return;
+    }
   }
   // A list of choices starts on its first one.
   if (QQuickItem* first = firstBelow(route, [](QQuickItem* i) {
