@@ -163,12 +163,23 @@ Page {
                 property int entrySlots: 0
                 onEntryCountChanged: entrySlots = Math.max(entrySlots, entryCount)
                 Component.onCompleted: entrySlots = Math.max(entrySlots, entryCount)
+                // Measured again when the text size changes (the font is read for that), and
+                // never narrower than the longest word, up to half the card: the names wrap
+                // between words only.
                 readonly property real mealWidth: {
+                    mealMetrics.font
                     let widest = 56
-                    for (const e of (entries || []))
-                        if (e.kind !== "note")
-                            widest = Math.max(widest, Math.ceil(mealMetrics.advanceWidth(e.mealTimeName ?? "")) + 1)
-                    return Math.min(widest, Math.max(56, (cardBack.width - 24) / 3))
+                    let widestWord = 0
+                    for (const e of (entries || [])) {
+                        if (e.kind === "note")
+                            continue
+                        const name = e.mealTimeName ?? ""
+                        widest = Math.max(widest, Math.ceil(mealMetrics.advanceWidth(name)) + 1)
+                        for (const word of name.split(" "))
+                            widestWord = Math.max(widestWord, Math.ceil(mealMetrics.advanceWidth(word)) + 1)
+                    }
+                    const column = Math.min(widest, Math.max(56, (cardBack.width - 24) / 3))
+                    return Math.max(column, Math.min(widestWord, (cardBack.width - 24) / 2))
                 }
 
                 Rectangle {
@@ -229,12 +240,13 @@ Page {
                                         width: entry.width
                                         spacing: 12
                                         Label {
+                                            objectName: "planMealName"
                                             Layout.alignment: Qt.AlignTop
                                             Layout.topMargin: logic.editMode ? 12 : 2
                                             Layout.preferredWidth: card.mealWidth
                                             text: entry.modelData.mealTimeName ?? ""
                                             textFormat: Text.PlainText
-                                            wrapMode: Text.Wrap
+                                            wrapMode: Text.WordWrap
                                             maximumLineCount: 3
                                             elide: Text.ElideRight
                                             font.pixelSize: Theme.text.labelLarge
