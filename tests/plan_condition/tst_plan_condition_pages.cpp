@@ -89,6 +89,26 @@ int visibleCount(QQuickItem* root, const QString& name) {
   return n;
 }
 
+// The navigator layer with the main window's rule for the keyboard: the pages' scope holds it
+// unless a dialog of the layer shows, so the pages take it back by themselves as one closes.
+const QByteArray kWindowLayer = R"(
+import QtQuick
+import Savorlark
+Item {
+    FocusScope {
+        anchors.fill: parent
+        focus: !dialogs.focus
+        AppNavigatorHost { anchors.fill: parent; focus: true }
+    }
+    FocusScope {
+        id: dialogs
+        anchors.fill: parent
+        focus: overlay.host.showing
+        DialogOverlay { id: overlay }
+    }
+}
+)";
+
 }  // namespace
 
 class TestPlanConditionPages : public QObject {
@@ -255,17 +275,20 @@ private Q_SLOTS:
   // when it was reached by Tab and without one after a click.
   void dateRowFocusAfterEsc_data() {
     QTest::addColumn<bool>("byKeys");
-    QTest::newRow("Tab and Enter") << true;
-    QTest::newRow("click") << false;
+    QTest::addColumn<bool>("daysByKeys");  // a day toggled by the keyboard in the sheet first
+    QTest::newRow("Tab and Enter") << true << false;
+    QTest::newRow("Tab and Enter, a day toggled") << true << true;
+    QTest::newRow("click") << false << false;
   }
   void dateRowFocusAfterEsc() {
     QFETCH(bool, byKeys);
+    QFETCH(bool, daysByKeys);
     auto harness = std::make_unique<QmlPageHarness>();
     auto world = std::make_unique<CardWorld>();
     addRule(*world, u"中"_s, 1, {u"番茄炒蛋"_s}, u"1000000"_s);
     world->h->loadAll();
     harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
-    auto root = harness->loadText(QmlPageHarness::kNavigatorLayer);
+    auto root = harness->loadText(kWindowLayer);
     auto* layer = qobject_cast<QQuickItem*>(root.get());
     QVERIFY2(layer, qPrintable(harness->problems().join(u'\n')));
     QQuickWindow* window = layer->window();
@@ -289,6 +312,15 @@ private Q_SLOTS:
     }
     QTRY_VERIFY(page_input::shown(layer, u"multiDateCalendar"_s));
     QVERIFY(page_input::waitStill(window));
+    if (daysByKeys) {
+      auto* days = page_input::shown(layer, u"calendarDayKeys"_s);
+      for (int i = 0; i < 10 && !days->hasActiveFocus(); ++i) QTest::keyClick(window, Qt::Key_Tab);
+      QVERIFY(days->hasActiveFocus());
+      QTest::keyClick(window, Qt::Key_Right);
+      QTest::keyClick(window, Qt::Key_Space);
+      QTest::keyClick(window, Qt::Key_Down);
+      harness->settle();
+    }
     QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!page_input::shown(layer, u"multiDateCalendar"_s));
     harness->settle();

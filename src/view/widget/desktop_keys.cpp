@@ -61,8 +61,13 @@ bool DesktopKeys::giveFocusBack(QQuickItem* before, QQuickItem* closing, bool ri
   if (!before || !before->window() || !before->isVisible() || !before->isEnabled()) return false;
   QQuickWindow* window = before->window();
   QQuickItem* now = window->activeFocusItem();
-  if (now && now != window->contentItem() && !(closing && (now == closing || closing->isAncestorOf(now))))
+  if (now && now != before && now != window->contentItem() &&
+      !(closing && (now == closing || closing->isAncestorOf(now))))
     return false;
   before->forceActiveFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
+  // The window's focus scopes may have handed it back already as the dialog's scope let go,
+  // with no reason of the keyboard: the control draws its ring by the reason it keeps.
+  if (ring && before->property("focusReason").isValid())
+    before->setProperty("focusReason", QVariant::fromValue(Qt::TabFocusReason));
   return true;
 }
