@@ -165,6 +165,8 @@ private Q_SLOTS:
   void refusedAddKeepsTheSheet();
   void textsFit_data();
   void textsFit();
+  void toPantrySheetTextsFit_data();
+  void toPantrySheetTextsFit();
 };
 
 void TestBuyTodoPages::pageModes_data() {
@@ -426,12 +428,12 @@ void TestBuyTodoPages::sheetKeys_data() {
   QTest::newRow("group: Enter in the amount")
       << u"group"_s << QStringList{u"Tab"_s, u"End"_s, u"type:5"_s, u"Return"_s} << u"milk:1L5 egg:2个"_s << QString();
   QTest::newRow("group: Esc") << u"group"_s << QStringList{u"End"_s, u"type:s"_s, u"Esc"_s} << before << QString();
-  // The keyboard starts on the add button (the sheet has no field); Tab goes on in reading
-  // order to the groups' check boxes, Space ticks one.
+  // With nothing ticked the add button waits: the keyboard starts on the first group's check
+  // box (not on the tip's "查看详情" above it), Space ticks it, Enter adds as the default button.
   QTest::newRow("to pantry: a box ticked, Enter")
-      << u"toPantry"_s << QStringList{u"tab:todoGroupCheck"_s, u"Space"_s, u"Return"_s} << u"egg:2个"_s << u"milk"_s;
+      << u"toPantry"_s << QStringList{u"on:todoGroupCheck"_s, u"Space"_s, u"Return"_s} << u"egg:2个"_s << u"milk"_s;
   QTest::newRow("to pantry: a box ticked, Esc")
-      << u"toPantry"_s << QStringList{u"tab:todoGroupCheck"_s, u"Space"_s, u"Esc"_s} << before << QString();
+      << u"toPantry"_s << QStringList{u"on:todoGroupCheck"_s, u"Space"_s, u"Esc"_s} << before << QString();
 }
 
 // The shopping list's sheets by the keyboard alone: Enter in the last field (or on a check
@@ -477,6 +479,12 @@ void TestBuyTodoPages::sheetKeys() {
     else if (step == u"Space"_s) QTest::keyClick(window, Qt::Key_Space);
     else if (step == u"End"_s) QTest::keyClick(window, Qt::Key_End);
     else if (step == u"open"_s) QVERIFY2(!s.dialogs->routes().isEmpty(), "the sheet closed");
+    // "on:name": that control has the keyboard, with its ring.
+    else if (step.startsWith(u"on:"_s)) {
+      QTRY_VERIFY(window->activeFocusItem());
+      QCOMPARE(window->activeFocusItem()->objectName(), step.mid(3));
+      QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
+    }
     // "tab:name": Tab until that control has the keyboard, as a user reaches it.
     else if (step.startsWith(u"tab:"_s)) {
       const auto focused = [&] { return window->activeFocusItem() && window->activeFocusItem()->objectName() == step.mid(4); };
@@ -733,6 +741,45 @@ void TestBuyTodoPages::textsFit() {
     }
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
   }
+}
+
+// The shopping-to-pantry sheet opened from the home card's menu: its title, subtitle, tip and
+// groups fit or wrap in the same languages, widths and text sizes.
+void TestBuyTodoPages::toPantrySheetTextsFit_data() { text_fit::addRows(); }
+
+void TestBuyTodoPages::toPantrySheetTextsFit() {
+  QFETCH(int, width);
+  ShopWindow s({single(u"Eier"_s, u"2"_s), single(u"Milch"_s, u"1 l"_s)}, true, width);
+  text_fit::Conditions reading(*s.harness);
+  auto view = s.card();
+  QVERIFY2(view, qPrintable(s.harness->problems().join(u'\n')));
+  reading.apply();
+  s.click(s.shown(u"buyTodoCardMenu"_s));
+  const QString toPantry = qtTrId("加入库存");
+  QTRY_VERIFY(s.shownText(u"floatMenuItem"_s, toPantry));
+  s.click(s.shownText(u"floatMenuItem"_s, toPantry));
+  QQuickItem* head = nullptr;
+  QTRY_VERIFY((head = s.shown(u"todoAddToInventoryHead"_s)));
+  QVERIFY(page_input::waitStill(head->window()));
+  QQuickItem* sheet = head;
+  while (sheet->parentItem() && sheet->objectName() != u"dialogRoute"_s) sheet = sheet->parentItem();
+  const QStringList cut = text_fit::cutOnceStill(sheet);
+  reading.shot(sheet, u"to-pantry-sheet"_s);
+  QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+  // The title and subtitle keep left of the add button (a line drawn wider runs under it).
+  auto* ok = s.shown(u"todoAddToInventoryOk"_s);
+  QVERIFY(ok);
+  const qreal okLeft = ok->mapToItem(head, QPointF(0, 0)).x();
+  for (const QString& name : {u"todoAddToInventoryTitle"_s, u"todoAddToInventorySubtitle"_s}) {
+    auto* text = QmlPageHarness::findItem(head, name);
+    QVERIFY2(text, qPrintable(name));
+    const qreal right = text->mapToItem(head, QPointF(0, 0)).x() + text->property("contentWidth").toReal();
+    QVERIFY2(right <= okLeft + 0.5, qPrintable(u"%1 runs to %2, the button stands at %3"_s.arg(name).arg(right).arg(okLeft)));
+  }
+  QTest::keyClick(head->window(), Qt::Key_Escape);
+  QTRY_VERIFY(s.dialogs->routes().isEmpty());
+  view.reset();
+  SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
 }
 
 QTEST_MAIN(TestBuyTodoPages)

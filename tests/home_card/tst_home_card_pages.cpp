@@ -992,6 +992,21 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
   }
 
+  // A recently viewed recipe's long name wraps to a second line between its words, whole and
+  // inside its tile, rather than being cut after a few letters.
+  void recentNameWrapsToTwoLines() {
+    HomeWindow h([](CardWorld& w) { w.addRecipe(u"Tomaten mit Ei"_s); });
+    QVERIFY2(h.item, qPrintable(h.harness->problems().join(u'\n')));
+    auto* name = h.shown(u"recentName"_s);
+    QVERIFY(name);
+    QCOMPARE(name->property("lineCount").toInt(), 2);
+    QVERIFY(!name->property("truncated").toBool());
+    QVERIFY(name->property("contentWidth").toReal() <= name->width() + 0.5);
+    QQuickItem* tile = name->parentItem();
+    QVERIFY(name->y() + name->property("contentHeight").toReal() <= tile->height() + 0.5);
+    SL_VERIFY_NO_QML_PROBLEMS(*h.harness);
+  }
+
   // A right click on a recently viewed recipe: the standard menu; its delete asks
   // "是否要删除「name」", and both answers close the dialog.
   void recentRecipeDeleteAsksAndCloses() {

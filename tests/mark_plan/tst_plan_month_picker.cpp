@@ -30,6 +30,17 @@ using namespace Qt::StringLiterals;
 
 using plan_test::store;
 
+namespace {
+// The window of the navigator layer, 1000 wide and active (it takes keys); null when it is not.
+QQuickWindow* activeWindow(QQuickItem* root) {
+  QQuickWindow* w = root->window();
+  w->resize(1000, 800);
+  root->setSize({1000, 800});
+  w->requestActivate();
+  return QTest::qWaitForWindowActive(w) ? w : nullptr;
+}
+}  // namespace
+
 class TestPlanMonthPicker : public QObject {
   Q_OBJECT
 
@@ -255,11 +266,8 @@ private Q_SLOTS:
     auto window = harness.loadText(QmlPageHarness::kNavigatorLayer);
     auto* root = qobject_cast<QQuickItem*>(window.get());
     QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
-    QQuickWindow* w = root->window();
-    w->resize(1000, 800);
-    root->setSize({1000, 800});
-    w->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    QQuickWindow* w = activeWindow(root);
+    QVERIFY(w);
     ChoosePlanCalendarLogic calendar;
     QVERIFY(ModelWatch::watchModelsOf(&calendar));
     calendar.setPlans(&world.h->plans);
@@ -284,6 +292,76 @@ private Q_SLOTS:
     QTRY_VERIFY(!sheet() || !sheet()->isVisible());
     QTest::qWait(50);  // a while in which the left sheet may move nothing
     QCOMPARE(calendar.baseDay(), chosen);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // The days by the keyboard: the grid is one Tab stop whose ring starts on the chosen day and
+  // moves by the arrows, Home/End and PageUp/PageDown (turning the month at its edges); Enter
+  // chooses the ringed day, which "确定" then hands back; a screen reader hears that day.
+  void daysByTheKeyboard() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.h->loadAll();
+    harness.env().services().translation->install(u"de_DE"_s);
+    auto window = harness.loadText(QmlPageHarness::kNavigatorLayer);
+    auto* root = qobject_cast<QQuickItem*>(window.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    QQuickWindow* w = activeWindow(root);
+    QVERIFY(w);
+    ChoosePlanCalendarLogic calendar;
+    calendar.setPlans(&world.h->plans);
+    calendar.setDialogKit(&harness.dialogs());
+    calendar.selectDay(plan_month::dayKey(QDate(2024, 5, 14)));
+    calendar.openCalendar();
+    QQuickItem* sheet = nullptr;
+    QTRY_VERIFY((sheet = page_input::shown(root, u"planMonthDatePicker"_s)));
+    harness.settle();
+    auto* keys = QmlPageHarness::findItem(sheet, u"monthDayKeys"_s);
+    QVERIFY(keys);
+    for (int i = 0; i < 12 && !keys->hasActiveFocus(); ++i) QTest::keyClick(w, Qt::Key_Tab);
+    QVERIFY(keys->hasActiveFocus());
+    // The label of the one cell that shows the ring ("" when none or more do).
+    const auto ringed = [&] {
+      QStringList labels;
+      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (i->objectName() == u"dayFocusRing"_s && i->isVisible())
+          labels << QmlPageHarness::findItem(i->parentItem(), u"dayLabel"_s)->property("text").toString();
+        for (QQuickItem* c : i->childItems()) walk(c);
+      };
+      walk(sheet);
+      return labels.size() == 1 ? labels.first() : QString();
+    };
+    auto* logic = sheet->property("logic").value<PlanMonthPickerLogic*>();
+    QCOMPARE(ringed(), u"14"_s);
+    QTest::keyClick(w, Qt::Key_Right);
+    QTest::keyClick(w, Qt::Key_Down);
+    QCOMPARE(ringed(), u"22"_s);
+    QTest::keyClick(w, Qt::Key_Space);
+    QCOMPARE(logic->selectedDay(), plan_month::dayKey(QDate(2024, 5, 22)));
+    // A month on keeps the day of the month; past its last day the month turns again.
+    QTest::keyClick(w, Qt::Key_PageDown);
+    QCOMPARE(logic->displayMonth(), QDate(2024, 6, 1));
+    QTRY_COMPARE(ringed(), u"22"_s);
+    QTest::keyClick(w, Qt::Key_End);
+    QCOMPARE(ringed(), u"30"_s);
+    QTest::keyClick(w, Qt::Key_Right);
+    QCOMPARE(logic->displayMonth(), QDate(2024, 7, 1));
+    QTRY_COMPARE(ringed(), u"1"_s);
+    QQmlExpression heard(qmlContext(keys), keys, u"Accessible.name"_s);
+    QCOMPARE(heard.evaluate().toString(), QLocale(u"de_DE"_s).toString(QDate(2024, 7, 1), QLocale::LongFormat));
+    QTest::keyClick(w, Qt::Key_Up);
+    QCOMPARE(logic->displayMonth(), QDate(2024, 6, 1));
+    QTRY_COMPARE(ringed(), u"24"_s);
+    QTest::keyClick(w, Qt::Key_Home);
+    QCOMPARE(ringed(), u"1"_s);
+    // The ring alone chooses nothing: "确定" hands back the day Space chose.
+    QTest::keyClick(w, Qt::Key_Tab);
+    QVERIFY(ringed().isEmpty());
+    for (int i = 0; i < 12 && w->activeFocusItem()->objectName() != u"confirmButton"_s; ++i)
+      QTest::keyClick(w, Qt::Key_Tab);
+    QTest::keyClick(w, Qt::Key_Return);
+    QTRY_COMPARE(calendar.baseDay(), plan_month::dayKey(QDate(2024, 5, 22)));
+    harness.env().services().translation->install(u"zh_CN"_s);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -16,6 +16,7 @@
 #include "page_input.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QStyleHints>
@@ -90,6 +91,8 @@ private Q_SLOTS:
   void deleteGroupStartsOnCancel();
   void addSheetKeys_data();
   void addSheetKeys();
+  void keepAddingSwitchStandsOut_data();
+  void keepAddingSwitchStandsOut();
   void planTabItemMenu_data();
   void planTabItemMenu();
   void itemMenuButton_data();
@@ -537,6 +540,62 @@ void TestPantryPages::addSheetKeys_data() {
   // Tab: the fields, then the group, expiry and remark buttons, then the confirm button.
   QTest::newRow("Tab to the confirm button, Enter")
       << QStringList{u"type:leek"_s, u"tab:addConfirm"_s, u"Return"_s} << u"leek|rice 2"_s;
+}
+
+void TestPantryPages::keepAddingSwitchStandsOut_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("light") << false;
+  QTest::newRow("dark") << true;
+}
+
+// The add sheet's "连续输入" switch, off, can be seen in either scheme: its handle and the edge
+// of its track stand out from the sheet behind them (the WCAG ratio for a control's parts, 3).
+void TestPantryPages::keepAddingSwitchStandsOut() {
+  QFETCH(bool, dark);
+  struct PantryWindow : NavigatorWindow {
+    CardWorld world;
+    ~PantryWindow() { close(); }
+  } w;
+  w.world.h->loadAll();
+  InventoryController& pantry = w.world.h->inventory;
+  pantry.setIsContinuity(false);
+  auto rice = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(std::nullopt)));
+  rice->name = u"rice"_s;
+  pantry.addInventory(rice);
+  w.harness->provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+  QVERIFY2(w.show(), qPrintable(w.harness->problems().join(u'\n')));
+  auto& services = w.harness->env().services();
+  services.kvData->setCustomAppearance(dark ? AppThemeMode::dark : AppThemeMode::light);
+  services.refreshHub->refresh(u"ThemeControllerTag"_s);
+  const auto lightScheme = qScopeGuard([&] {
+    services.kvData->setCustomAppearance(AppThemeMode::system);
+    services.refreshHub->refresh(u"ThemeControllerTag"_s);
+  });
+  w.open(u"pager/inventory/InventoryPage.qml"_s);
+  QVERIFY2(w.page(), qPrintable(w.harness->problems().join(u'\n')));
+  w.click(w.shown(u"inventoryAdd"_s));
+  QQuickItem* toggle = nullptr;
+  QTRY_VERIFY((toggle = w.shown(u"continuousSwitch"_s)));
+  QVERIFY(page_input::waitStill(toggle->window()));
+  QVERIFY(!toggle->property("value").toBool());
+  auto* track = QmlPageHarness::findItem(toggle, u"switchTrack"_s);
+  auto* handle = QmlPageHarness::findItem(toggle, u"switchHandle"_s);
+  QVERIFY(track && handle);
+  // The colours on screen, once the scheme's change of colour has ended.
+  QTest::qWait(300);
+  const QImage shot = toggle->window()->grabWindow();
+  const qreal dpr = shot.devicePixelRatio();
+  const auto at = [&](QQuickItem* item, QPointF p) {
+    const QPointF s = item->mapToScene(p) * dpr;
+    return shot.pixelColor(int(s.x()), int(s.y()));
+  };
+  const QColor behind = at(track, QPointF(-4, track->height() / 2));
+  const QColor handleInk = at(handle, QPointF(handle->width() / 2, handle->height() / 2));
+  const QColor edge = at(track, QPointF(track->width() / 2, 0.5));
+  QVERIFY2(text_fit::contrastRatio(handleInk, behind) >= 3, qPrintable(u"handle %1 on %2"_s.arg(handleInk.name(), behind.name())));
+  QVERIFY2(text_fit::contrastRatio(edge, behind) >= 3, qPrintable(u"track edge %1 on %2"_s.arg(edge.name(), behind.name())));
+  QTest::keyClick(toggle->window(), Qt::Key_Escape);
+  QTRY_VERIFY(!w.shown(u"addInventoryPop"_s));
 }
 
 // The pantry's add sheet by the keyboard: Enter in a field moves on to the next one and in the

@@ -15,6 +15,7 @@
 #include "view/kit/dialog_kit.h"
 
 #include <QSignalSpy>
+#include <QFontMetricsF>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -774,6 +775,21 @@ private Q_SLOTS:
       const QStringList cut = text_fit::cutOnceStill(item);
       reading->shot(item, edit ? u"plan-list-edit"_s : u"plan-list"_s);
       QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+      // A meal time's name wraps between words only: each word fits its column whole
+      // ("Frühstück", not "Frühst" over "ück").
+      int names = 0;
+      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (i->objectName() == u"planMealName"_s && i->isVisible()) {
+          ++names;
+          const QFontMetricsF metrics(i->property("font").value<QFont>());
+          for (const QString& word : i->property("text").toString().split(u' ', Qt::SkipEmptyParts))
+            QVERIFY2(metrics.horizontalAdvance(word) <= i->width() + 0.5,
+                     qPrintable(u"\"%1\" is %2 wide in a column of %3"_s.arg(word).arg(metrics.horizontalAdvance(word)).arg(i->width())));
+        }
+        for (QQuickItem* c : i->childItems()) walk(c);
+      };
+      walk(item);
+      QCOMPARE(names, 2);
       page.reset();
       harness->settle();
     }

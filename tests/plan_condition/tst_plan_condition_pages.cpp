@@ -12,6 +12,8 @@
 #include "pager/plan_condition/plan_condition_logic.h"
 #include "pager/plan_condition/plan_condition_to_plan_logic.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -86,6 +88,26 @@ int visibleCount(QQuickItem* root, const QString& name) {
   walk(root);
   return n;
 }
+
+// The navigator layer with the main window's rule for the keyboard: the pages' scope holds it
+// unless a dialog of the layer shows, so the pages take it back by themselves as one closes.
+const QByteArray kWindowLayer = R"(
+import QtQuick
+import Savorlark
+Item {
+    FocusScope {
+        anchors.fill: parent
+        focus: !dialogs.focus
+        AppNavigatorHost { anchors.fill: parent; focus: true }
+    }
+    FocusScope {
+        id: dialogs
+        anchors.fill: parent
+        focus: overlay.host.showing
+        DialogOverlay { id: overlay }
+    }
+}
+)";
 
 }  // namespace
 
@@ -194,6 +216,121 @@ private Q_SLOTS:
     QTRY_COMPARE(title->property("text").toString(), u"August 2026"_s);
     s.harness->env().services().translation->install(u"zh_CN"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
+  // The sheet's days by the keyboard: one Tab stop whose ring starts on today and moves by
+  // the arrows, Home/End and PageUp/PageDown (turning the month past its edges); Space or
+  // Enter toggles the ringed day; a screen reader hears that day.
+  void dateSheetByTheKeyboard() {
+    Shown s;
+    s.world->h->loadAll();
+    s.harness->env().services().translation->install(u"de_DE"_s);
+    PlanConditionLogic logic;
+    logic.setPlanConditions(&s.world->h->planConditions);
+    logic.setToday(QDate(2026, 8, 10));
+    s.open(u"pager/plan_condition/PlanConditionDateSheet.qml"_s, 720, {{u"logic"_s, QVariant::fromValue<QObject*>(&logic)}});
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    QQuickWindow* window = s.item->window();
+    auto* keys = s.find(u"calendarDayKeys"_s);
+    auto* calendar = s.find(u"multiDateCalendar"_s);
+    QVERIFY(keys && calendar);
+    for (int i = 0; i < 10 && !keys->hasActiveFocus(); ++i) QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY(keys->hasActiveFocus());
+    // The day of the one ring shown (an invalid date when none or more show).
+    const auto ringed = [&] {
+      const int rings = visibleCount(s.item, u"dayFocusRing"_s);
+      return rings == 1 ? QDate::fromJulianDay(keys->property("current").toLongLong()) : QDate();
+    };
+    QCOMPARE(ringed(), QDate(2026, 8, 10));
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(ringed(), QDate(2026, 8, 11));
+    // 11 August was chosen with the two days after it: Enter takes it away, Space brings it back.
+    QTest::keyClick(window, Qt::Key_Return);
+    QCOMPARE(logic.dateChips(), (QStringList{u"08-12"_s, u"08-13"_s}));
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(logic.dateChips(), (QStringList{u"08-11"_s, u"08-12"_s, u"08-13"_s}));
+    QTest::keyClick(window, Qt::Key_Home);
+    QCOMPARE(ringed(), QDate(2026, 8, 1));
+    const int page = calendar->property("page").toInt();
+    // Before the 1st the month turns back, to the day before it.
+    QTest::keyClick(window, Qt::Key_Up);
+    QTRY_COMPARE(ringed(), QDate(2026, 7, 25));
+    QTRY_COMPARE(calendar->property("page").toInt(), page - 1);
+    QTest::keyClick(window, Qt::Key_End);
+    QCOMPARE(ringed(), QDate(2026, 7, 31));
+    QQmlExpression heard(qmlContext(keys), keys, u"Accessible.name"_s);
+    QCOMPARE(heard.evaluate().toString(), QLocale(u"de_DE"_s).toString(QDate(2026, 7, 31), QLocale::LongFormat));
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QTRY_COMPARE(ringed(), QDate(2026, 8, 31));
+    QTRY_COMPARE(calendar->property("page").toInt(), page);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTRY_COMPARE(ringed(), QDate(2026, 9, 7));
+    QTRY_COMPARE(calendar->property("page").toInt(), page + 1);
+    s.shot(u"date-sheet-keys"_s);
+    s.harness->env().services().translation->install(u"zh_CN"_s);
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
+  // The date row opens the date sheet; Esc gives the keyboard back to the row, with its ring
+  // when it was reached by Tab and without one after a click.
+  void dateRowFocusAfterEsc_data() {
+    QTest::addColumn<bool>("byKeys");
+    QTest::addColumn<bool>("daysByKeys");  // a day toggled by the keyboard in the sheet first
+    QTest::newRow("Tab and Enter") << true << false;
+    QTest::newRow("Tab and Enter, a day toggled") << true << true;
+    QTest::newRow("click") << false << false;
+  }
+  void dateRowFocusAfterEsc() {
+    QFETCH(bool, byKeys);
+    QFETCH(bool, daysByKeys);
+    auto harness = std::make_unique<QmlPageHarness>();
+    auto world = std::make_unique<CardWorld>();
+    addRule(*world, u"中"_s, 1, {u"番茄炒蛋"_s}, u"1000000"_s);
+    world->h->loadAll();
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto root = harness->loadText(kWindowLayer);
+    auto* layer = qobject_cast<QQuickItem*>(root.get());
+    QVERIFY2(layer, qPrintable(harness->problems().join(u'\n')));
+    QQuickWindow* window = layer->window();
+    window->resize(720, 800);
+    layer->setSize(QSizeF(720, 800));
+    Navigator& navigator = *Navigator::instance();
+    navigator.replaceAll(QmlPageHarness::moduleUrl(u"pager/plan_condition/PlanConditionPage.qml"_s), {});
+    harness->settle();
+    QVERIFY(page_input::waitStill(window));
+    auto* row = page_input::shown(layer, u"dateHeader"_s);
+    QVERIFY(row);
+    auto* ring = QmlPageHarness::findItem(row, u"focusRing"_s);
+    QVERIFY(ring);
+    if (byKeys) {
+      for (int i = 0; i < 20 && !row->hasActiveFocus(); ++i) QTest::keyClick(window, Qt::Key_Tab);
+      QVERIFY(row->hasActiveFocus());
+      QVERIFY(ring->isVisible());
+      QTest::keyClick(window, Qt::Key_Return);
+    } else {
+      page_input::click(row);
+    }
+    QTRY_VERIFY(page_input::shown(layer, u"multiDateCalendar"_s));
+    QVERIFY(page_input::waitStill(window));
+    if (daysByKeys) {
+      auto* days = page_input::shown(layer, u"calendarDayKeys"_s);
+      for (int i = 0; i < 10 && !days->hasActiveFocus(); ++i) QTest::keyClick(window, Qt::Key_Tab);
+      QVERIFY(days->hasActiveFocus());
+      QTest::keyClick(window, Qt::Key_Right);
+      QTest::keyClick(window, Qt::Key_Space);
+      QTest::keyClick(window, Qt::Key_Down);
+      harness->settle();
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!page_input::shown(layer, u"multiDateCalendar"_s));
+    harness->settle();
+    QTRY_VERIFY(row->hasActiveFocus());
+    QCOMPARE(row->property("visualFocus").toBool(), byKeys);
+    QCOMPARE(ring->isVisible(), byKeys);
+    navigator.attach(nullptr);
+    root.reset();
+    harness->settle();
+    SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
   void preview_data() { widths_data(); }

@@ -346,10 +346,12 @@ Item {
                     look: rowLook
                     part: "whole"
                     readonly property real side: Theme.isBigScreenModel(page.width) ? 88 : 72
+                    // Room under the pictures for a name on two lines.
+                    readonly property real nameHeight: 46 * Theme.textScale
                     HomeSliverCardTitle { title: recent.title; look: rowLook }
                     Item {
                         width: recent.contentWidth
-                        height: recent.side + 26 * Theme.textScale + 10 + 12
+                        height: recent.side + recent.nameHeight + 10 + 12
                         Label {
                             objectName: "recentEmptyHint"
                             anchors.centerIn: parent
@@ -372,7 +374,7 @@ Item {
                                 objectName: "recentRecipe"
                                 required property var modelData
                                 width: recent.side + 12
-                                height: recent.side + 26 * Theme.textScale
+                                height: recent.side + recent.nameHeight
                                 // The keyboard's way: a Tab stop, Enter or Space opens, the Menu key asks for the menu.
                                 activeFocusOnTab: true
                                 Keys.onPressed: function(event) {
@@ -418,7 +420,8 @@ Item {
                                         size: 22
                                     }
                                 }
-                                // The name uses the whole column and fades out at its end
+                                // The name uses the whole column on up to two lines,
+                                // wrapped between words; a longer one fades out at its end
                                 // rather than giving room to an ellipsis.
                                 Label {
                                     id: tileName
@@ -427,9 +430,11 @@ Item {
                                     // On one baseline whichever font a name falls back to.
                                     y: recent.side + 4 + nameMetrics.ascent - baselineOffset
                                     width: cover.width - 6
+                                    height: Math.min(implicitHeight, recent.nameHeight - 4)
                                     text: cover.modelData.name
                                     textFormat: Text.PlainText
-                                    wrapMode: Text.NoWrap
+                                    wrapMode: Text.WordWrap
+                                    maximumLineCount: 2
                                     clip: true
                                     font.pixelSize: rowLook.sizes.labelLarge
                                     color: rowLook.subtitleColor
@@ -438,7 +443,7 @@ Item {
                                         font: tileName.font
                                     }
                                     Rectangle {
-                                        visible: tileName.implicitWidth > tileName.width
+                                        visible: tileName.truncated || tileName.contentWidth > tileName.width
                                         anchors.right: parent.right
                                         width: 16
                                         height: parent.height

@@ -190,12 +190,23 @@ Page {
                 property int entrySlots: 0
                 onEntryCountChanged: entrySlots = Math.max(entrySlots, entryCount)
                 Component.onCompleted: entrySlots = Math.max(entrySlots, entryCount)
+                // Measured again when the text size changes (the font is read for that), and
+                // never narrower than the longest word, up to half the card: the names wrap
+                // between words only.
                 readonly property real mealWidth: {
+                    mealMetrics.font
                     let widest = 56
-                    for (const e of (entries || []))
-                        if (e.kind !== "note")
-                            widest = Math.max(widest, page.mealWidthOf(e.mealTimeName ?? ""))
-                    return Math.min(widest, Math.max(56, (cardBack.width - 24) / 3))
+                    let widestWord = 0
+                    for (const e of (entries || [])) {
+                        if (e.kind === "note")
+                            continue
+                        const name = e.mealTimeName ?? ""
+                        widest = Math.max(widest, page.mealWidthOf(name))
+                        for (const word of name.split(" "))
+                            widestWord = Math.max(widestWord, page.mealWidthOf(word))
+                    }
+                    const column = Math.min(widest, Math.max(56, (cardBack.width - 24) / 3))
+                    return Math.max(column, Math.min(widestWord, (cardBack.width - 24) / 2))
                 }
 
                 Rectangle {
@@ -268,12 +279,13 @@ Page {
                                 // time were most of what a card cost without its recipes).
                                 Text {
                                     id: mealName
+                                    objectName: "planMealName"
                                     visible: !entry.isNote
                                     y: logic.editMode ? 12 : 2
                                     width: card.mealWidth
                                     text: entry.isNote ? "" : (entry.modelData.mealTimeName ?? "")
                                     textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
+                                    wrapMode: Text.WordWrap
                                     maximumLineCount: 3
                                     elide: Text.ElideRight
                                     font: mealFont.font

@@ -88,62 +88,88 @@ Item {
                 }
             }
         }
-        // The months side by side; a swipe moves between them too.
-        MonthPager {
-            id: pager
-            objectName: "calendarPager"
+        // The keyboard's stop over the days; the month it turns to is the one moved to.
+        DayGridKeys {
+            id: dayKeys
+            objectName: "calendarDayKeys"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            pageCount: calendar.pageCount
-            restPage: calendar.page
-            moveRunning: move.running
-            onMovementEnded: {
-                const rest = indexAt(contentX + width / 2, height / 2)
-                if (rest >= 0)
-                    calendar.page = rest
-                calendar.target = calendar.page
+            cells: calendar.logic ? calendar.logic.monthCells(calendar.target) : []
+            keyRole: "julian"
+            // Julian day 2440588 is 1 January 1970.
+            dateOfKey: function(julian) {
+                const utc = new Date((julian - 2440588) * 86400000)
+                return new Date(utc.getUTCFullYear(), utc.getUTCMonth(), utc.getUTCDate())
             }
-            delegate: Grid {
-                id: grid
-                required property int index
-                objectName: "calendarGrid"
-                readonly property var cells: calendar.logic ? calendar.logic.monthCells(index) : []
-                readonly property int rows: Math.ceil(cells.length / 7)
-                width: pager.width
-                height: pager.height
-                columns: 7
-                readonly property real cell: Math.min(width / 7, height / Math.max(1, rows))
-                Repeater {
-                    model: grid.cells
-                    Item {
-                        id: cellItem
-                        required property var modelData
-                        // Following the chosen days: the chips' list changes with them.
-                        readonly property bool selected: calendar.logic !== null && calendar.logic.dateChips.length >= 0 && calendar.logic.isDaySelected(modelData.julian)
-                        width: grid.width / 7
-                        height: grid.cell
-                        Rectangle {
-                            anchors.fill: parent
-                            anchors.margins: 2
-                            radius: 8
-                            color: cellItem.selected ? Theme.colors.primary : "transparent"
-                            border.width: cellItem.modelData.isToday ? 2 : 0
-                            border.color: Theme.colors.primary
-                        }
-                        Text {
-                            anchors.centerIn: parent
-                            text: cellItem.modelData.day
-                            font.bold: cellItem.selected || cellItem.modelData.isToday
-                            font.pixelSize: Theme.text.bodyLarge
-                            color: cellItem.selected ? Theme.colors.onPrimary
-                                 : cellItem.modelData.inMonth ? Theme.colors.onSurface
-                                 : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            enabled: cellItem.modelData.inMonth
-                            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                            onClicked: calendar.logic.toggleDay(cellItem.modelData.julian)
+            onMonthAsked: (delta) => calendar.moveTo(calendar.target + delta)
+            onChosen: (julian) => calendar.logic.toggleDay(julian)
+            // The months side by side; a swipe moves between them too.
+            MonthPager {
+                id: pager
+                objectName: "calendarPager"
+                anchors.fill: parent
+                pageCount: calendar.pageCount
+                restPage: calendar.page
+                moveRunning: move.running
+                onMovementEnded: {
+                    const rest = indexAt(contentX + width / 2, height / 2)
+                    if (rest >= 0)
+                        calendar.page = rest
+                    calendar.target = calendar.page
+                }
+                delegate: Grid {
+                    id: grid
+                    required property int index
+                    objectName: "calendarGrid"
+                    readonly property var cells: calendar.logic ? calendar.logic.monthCells(index) : []
+                    readonly property int rows: Math.ceil(cells.length / 7)
+                    width: pager.width
+                    height: pager.height
+                    columns: 7
+                    readonly property real cell: Math.min(width / 7, height / Math.max(1, rows))
+                    Repeater {
+                        model: grid.cells
+                        Item {
+                            id: cellItem
+                            required property var modelData
+                            // Following the chosen days: the chips' list changes with them.
+                            readonly property bool selected: calendar.logic !== null && calendar.logic.dateChips.length >= 0 && calendar.logic.isDaySelected(modelData.julian)
+                            readonly property bool ringed: dayKeys.ringShown && modelData.inMonth && dayKeys.current === modelData.julian
+                            width: grid.width / 7
+                            height: grid.cell
+                            Rectangle {
+                                anchors.fill: parent
+                                anchors.margins: cellItem.ringed ? 4 : 2
+                                radius: 8
+                                color: cellItem.selected ? Theme.colors.primary : "transparent"
+                                border.width: cellItem.modelData.isToday ? 2 : 0
+                                border.color: Theme.colors.primary
+                            }
+                            Text {
+                                anchors.centerIn: parent
+                                text: cellItem.modelData.day
+                                font.bold: cellItem.selected || cellItem.modelData.isToday
+                                font.pixelSize: Theme.text.bodyLarge
+                                color: cellItem.selected ? Theme.colors.onPrimary
+                                     : cellItem.modelData.inMonth ? Theme.colors.onSurface
+                                     : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
+                            }
+                            // The keyboard's ring, a gap outside a chosen day's fill.
+                            Rectangle {
+                                objectName: "dayFocusRing"
+                                anchors.fill: parent
+                                visible: cellItem.ringed
+                                color: "transparent"
+                                border.width: 2
+                                border.color: Theme.colors.primary
+                                radius: 10
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: cellItem.modelData.inMonth
+                                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                onClicked: calendar.logic.toggleDay(cellItem.modelData.julian)
+                            }
                         }
                     }
                 }

@@ -137,6 +137,22 @@ Item {
                         pager.moveTo(logic.page)
                 }
             }
+            // The keyboard's stop over the days (it draws nothing itself: the cells show its ring).
+            DayGridKeys {
+                id: dayKeys
+                objectName: "monthDayKeys"
+                cells: { logic.revision; return logic.monthPage(logic.page) }
+                keyRole: "dayKey"
+                dayStep: 86400000
+                preferredKey: logic.selectedDay
+                // A day's key is its UTC midnight.
+                dateOfKey: function(key) {
+                    const utc = new Date(key)
+                    return new Date(utc.getUTCFullYear(), utc.getUTCMonth(), utc.getUTCDate())
+                }
+                onMonthAsked: (delta) => { if (delta > 0) logic.nextMonth(); else logic.previousMonth() }
+                onChosen: (key) => logic.selectDay(key)
+            }
             // A wheel step is a month; a touchpad's sideways scroll counts the same.
             WheelHandler {
                 acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
@@ -165,13 +181,14 @@ Item {
                     required property var modelData
                     readonly property bool selected: modelData.selected
                     readonly property bool isToday: modelData.isToday
+                    readonly property bool ringed: dayKeys.ringShown && modelData.inMonth && dayKeys.current === modelData.dayKey
                     width: grid.cellWidth
                     height: grid.cellHeight
                     opacity: modelData.inMonth ? 1 : 0.3
 
                     Rectangle {
                         anchors.fill: parent
-                        anchors.margins: 2
+                        anchors.margins: cell.ringed ? 4 : 2
                         radius: 8
                         color: cell.selected ? Theme.colors.primaryContainer : "transparent"
                         border.width: cell.selected ? 2 : 0
@@ -202,6 +219,16 @@ Item {
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 6
                         color: cell.selected ? Theme.colors.primary : Theme.colors.outline
+                    }
+                    // The keyboard's ring, a gap outside a chosen day's box.
+                    Rectangle {
+                        objectName: "dayFocusRing"
+                        anchors.fill: parent
+                        visible: cell.ringed
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.colors.primary
+                        radius: 10
                     }
                     // A mouse area, so the tap stops here and reaches nothing under the sheet.
                     MouseArea {

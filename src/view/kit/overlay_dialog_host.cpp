@@ -42,6 +42,16 @@ QQuickItem* defaultButton(QQuickItem* route) {
   return firstBelow(route, [](QQuickItem* i) { return i->property("dialogDefault").toBool(); });
 }
 
+// A shown default button that waits for a choice (not yet enabled).
+bool hasWaitingDefault(QQuickItem* root) {
+  for (QQuickItem* child : root->childItems()) {
+    if (!child->isVisible()) continue;
+    if (child->property("dialogDefault").toBool() && !child->isEnabled()) return true;
+    if (hasWaitingDefault(child)) return true;
+  }
+  return false;
+}
+
 // The dialog route (its frame in the overlay) that holds item, or null.
 QQuickItem* routeHolding(QQuickItem* item) {
   for (QQuickItem* i = item; i; i = i->parentItem())
@@ -182,7 +192,8 @@ void OverlayDialogHost::setKit(DialogKit* kit) {
 
 int OverlayDialogHost::push(const Route& route) {
   const int id = m_nextId++;
-  Entry entry{id, route, 0, m_window ? m_window->activeFocusItem() : nullptr};
+  QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
+  Entry entry{id, route, 0, focused, DesktopKeys::showsRing(focused)};
   if (Navigator* nav = navigator()) {
     // Owned by this host: a host that goes takes its routes out of the navigator.
     auto* token = new KitDialogRouteToken(this);
@@ -216,6 +227,7 @@ bool OverlayDialogHost::removeLocal(int routeId, const QVariant& given) {
   // Every close passes here, from QML or from C++: its caller reads plain data.
   const QVariant result = dialog_result::plain(given);
   const QPointer<QQuickItem> focusBefore = m_routes.at(index).focusBefore;
+  const bool ringBefore = m_routes.at(index).ringBefore;
   // The route's own frame, while the keyboard is still in it.
   QPointer<QQuickItem> closing;
   if (QQuickItem* route = routeHolding(m_window ? m_window->activeFocusItem() : nullptr);
@@ -226,7 +238,7 @@ bool OverlayDialogHost::removeLocal(int routeId, const QVariant& given) {
   m_model.endRemove();
   Q_EMIT routesChanged();
   // Before the caller hears the result: what it opens or focuses next wins.
-  DesktopKeys::giveFocusBack(focusBefore, closing);
+  DesktopKeys::giveFocusBack(focusBefore, closing, ringBefore);
   Q_EMIT routeClosed(routeId, result);
   return true;
 }
@@ -364,6 +376,16 @@ void OverlayDialogHost::placeFocus(QQuickItem* route) {
   if (QQuickItem* button = defaultButton(route)) {
     button->forceActiveFocus(Qt::TabFocusReason);
     return;
+  }
+  // The default button waits for a choice: the keyboard starts on the first one to make (the
+  // first check box of a list to tick), not on whatever button stands above it.
+  if (hasWaitingDefault(route)) {
+    if (QQuickItem* choice = firstBelow(route, [](QQuickItem* i) {
+          return i->inherits("QQuickAbstractButton") && i->property("checkable").toBool() && i->activeFocusOnTab();
+        })) {
+      choice->forceActiveFocus(Qt::TabFocusReason);
+      return;
+    }
   }
   // A list of choices starts on its first one.
   if (QQuickItem* first = firstBelow(route, [](QQuickItem* i) {

@@ -148,6 +148,7 @@ private:
     Route route;
     int navRoute = 0;  // its route in the navigator, 0 when none
     QPointer<QQuickItem> focusBefore;  // what had the keyboard when it opened
+    bool ringBefore = false;           // and whether it drew the keyboard's ring then
   };
   struct Toast {
     QString text;

@@ -17,15 +17,24 @@ Column {
 
     RowLayout {
         width: parent.width
+        // The German subtitle is longer than the sheet is wide at large text: it wraps.
         Column {
             Layout.fillWidth: true
             Text {
+                objectName: "todoAddToInventoryTitle"
+                width: parent.width
                 text: qsTrId("加入库存")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 color: Theme.colors.onSurface
                 font.pixelSize: Theme.text.titleLarge
             }
             Text {
+                objectName: "todoAddToInventorySubtitle"
+                width: parent.width
                 text: qsTrId("加入后自动从采购删除")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 color: Theme.colors.onSurfaceVariant
                 font.pixelSize: Theme.text.bodySmall
             }

@@ -53,12 +53,21 @@ void DesktopKeys::keepViewOrder(QQuickItem* delegate) {
   }
 }
 
-bool DesktopKeys::giveFocusBack(QQuickItem* before, QQuickItem* closing) {
+bool DesktopKeys::showsRing(QQuickItem* item) {
+  return item && item->hasActiveFocus() && item->property("visualFocus").toBool();
+}
+
+bool DesktopKeys::giveFocusBack(QQuickItem* before, QQuickItem* closing, bool ring) {
   if (!before || !before->window() || !before->isVisible() || !before->isEnabled()) return false;
   QQuickWindow* window = before->window();
   QQuickItem* now = window->activeFocusItem();
-  if (now && now != window->contentItem() && !(closing && (now == closing || closing->isAncestorOf(now))))
+  if (now && now != before && now != window->contentItem() &&
+      !(closing && (now == closing || closing->isAncestorOf(now))))
     return false;
-  before->forceActiveFocus(Qt::OtherFocusReason);
+  before->forceActiveFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
+  // The window's focus scopes may have handed it back already as the dialog's scope let go,
+  // with no reason of the keyboard: the control draws its ring by the reason it keeps.
+  if (ring && before->property("focusReason").isValid())
+    before->setProperty("focusReason", QVariant::fromValue(Qt::TabFocusReason));
   return true;
 }

@@ -35,5 +35,10 @@ public:
   // the pop-up opened (the toolkit hands it to the window instead): when `before` is still
   // there, shown and enabled, and the keyboard is on nothing of the user's choosing since (on
   // nothing, on the window's own item, or still inside `closing`). True when it was given.
-  Q_INVOKABLE static bool giveFocusBack(QQuickItem* before, QQuickItem* closing);
+  // With `ring` (see showsRing, asked as the pop-up opened) it comes back as by Tab, so the
+  // control draws its keyboard ring again; without, as after a click, with none.
+  Q_INVOKABLE static bool giveFocusBack(QQuickItem* before, QQuickItem* closing, bool ring = false);
+  // Whether item draws the keyboard's ring now: a control that has the keyboard by Tab, a
+  // shortcut or a key (its `visualFocus`), not by a click.
+  Q_INVOKABLE static bool showsRing(QQuickItem* item);
 };

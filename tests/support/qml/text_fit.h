@@ -117,6 +117,17 @@ Item {
     Material.foreground: Theme.colors.onSurface
 )";
 
+// The WCAG contrast ratio (1 to 21) of two colours.
+inline double contrastRatio(const QColor& ink, const QColor& fill) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double a = luminance(ink) + 0.05;
+  const double b = luminance(fill) + 0.05;
+  return std::max(a, b) / std::min(a, b);
+}
+
 // How far a control's text stands out from its fill: the WCAG contrast ratio (1 to 21) of the
 // text's colour (its content item's, else the first text's below it) to its background's.
 inline double contrast(QQuickItem* control) {
@@ -130,13 +141,7 @@ inline double contrast(QQuickItem* control) {
   auto* background = control->property("background").value<QQuickItem*>();
   const QColor fill = background ? background->property("color").value<QColor>() : QColor();
   if (!ink.isValid() || !fill.isValid()) return 0;
-  const auto luminance = [](const QColor& c) {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-  };
-  const double a = luminance(ink) + 0.05;
-  const double b = luminance(fill) + 0.05;
-  return std::max(a, b) / std::min(a, b);
+  return contrastRatio(ink, fill);
 }
 
 // The texts still cut once the page has come to rest: a row sliding in or a list resorting

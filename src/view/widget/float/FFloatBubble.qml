@@ -64,12 +64,14 @@ Popup {
     // The keyboard goes back where it was when the bubble closes (the toolkit hands it to the
     // window instead), so a menu asked for with the keyboard leaves the user in their place.
     property Item focusBefore: null
+    property bool ringBefore: false
     onAboutToShow: {
         // The pointer still rests on the button that opened the bubble: its tooltip (shown, or
         // waiting out its delay) would stand over the first entry.
         contentItem.ToolTip.toolTip.close()
         keyRow = -1
         focusBefore = parent ? parent.Window.activeFocusItem : null
+        ringBefore = DesktopKeys.showsRing(focusBefore)
         state.renew()
         state.show()
     }
@@ -77,7 +79,7 @@ Popup {
         state.viewGone()
         const back = focusBefore
         focusBefore = null
-        DesktopKeys.giveFocusBack(back, contentItem)
+        DesktopKeys.giveFocusBack(back, contentItem, ringBefore)
     }
 
     NumberAnimation {

@@ -9,7 +9,6 @@ Item {
     property bool value: false
     property string label
     property real textScale: Theme.textScale
-    function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     signal toggled(bool newValue)
 
@@ -18,22 +17,26 @@ Item {
 
     Rectangle {
         id: track
+        objectName: "switchTrack"
         anchors.verticalCenter: parent.verticalCenter
         width: 28 * root.textScale
         height: 16 * root.textScale
         radius: 8 * root.textScale
-        color: root.value ? Theme.colors.primary : root.alpha(Theme.colors.onInverseSurface, 0.38)
+        // Off, the scheme's outline draws the edge and the handle at full strength: faded, the
+        // dark scheme's track and handle all but vanished into the sheet.
+        color: root.value ? Theme.colors.primary : Theme.colors.surfaceContainerHighest
         border.width: root.value ? 0 : 2
-        border.color: root.alpha(Theme.colors.outline, 0.38)
+        border.color: Theme.colors.outline
         Behavior on color { ColorAnimation { duration: 200 } }
 
         Rectangle {
+            objectName: "switchHandle"
             width: 12 * root.textScale
             height: width
             radius: width / 2
             y: (parent.height - height) / 2
             x: root.value ? parent.width - width - 2 * root.textScale : 2 * root.textScale
-            color: root.value ? Theme.colors.onPrimary : root.alpha(Theme.colors.outline, 0.38)
+            color: root.value ? Theme.colors.onPrimary : Theme.colors.outline
             Behavior on x { NumberAnimation { duration: 200 } }
         }
     }
@@ -45,7 +48,8 @@ Item {
         text: root.label
         textFormat: Text.PlainText
         font.pixelSize: Theme.text.labelMedium
-        color: root.value ? Theme.colors.onSurfaceVariant : root.alpha(Theme.colors.onSurface, 0.38)
+        // Off is a state, not a disabled switch: the label reads the same either way.
+        color: Theme.colors.onSurfaceVariant
     }
     TapHandler {
         onTapped: root.toggled(!root.value)
