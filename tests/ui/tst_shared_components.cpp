@@ -781,8 +781,8 @@ private Q_SLOTS:
     QCOMPARE(sliver->height(), 9 * metrics->cardHeight());
     const auto namesShown = [&] {
       QStringList names;
-      for (QQuickItem* name : itemsNamed(sliver, u"tileName"_s)) {
-        if (name->isVisible()) names << name->property("text").toString();
+      for (QQuickItem* card : itemsNamed(sliver, u"gridCard"_s)) {
+        if (card->isVisible()) names << card->property("name").toString();
       }
       return names;
     };

@@ -136,6 +136,12 @@ Item {
             required property string tagName
             required property bool hasRecipes
             required property var cards
+            // The section's cards as a model the grid keeps: the next tag's cards change its
+            // rows in place (see RecipeCardListModel).
+            RecipeCardListModel {
+                id: sectionCards
+                cards: section.hasRecipes ? section.cards : undefined
+            }
             width: list.sectionWidth
             height: hasRecipes ? body.headerHeight + grid.height : 0
             visible: hasRecipes
@@ -157,7 +163,8 @@ Item {
                 width: parent.width
                 height: implicitHeight
                 flickable: list
-                model: section.hasRecipes ? section.cards : []
+                model: sectionCards
+                itemCount: sectionCards.count
                 itemWidth: body.itemWidth
                 cardPool: sharedCards
                 onRecipeClicked: function(uid) { body.openRecipe(uid) }

@@ -6,14 +6,11 @@ import Savorlark
 // recipe has no cover. Taps and long presses report the window position. Both forms are made
 // once with the card and the one not in use is hidden, so a grid that reuses its cards while
 // scrolling makes no items per row. The cover is decoded off the main thread at the size it is
-// shown; the placeholder colour stands in its place until it is ready.
-Item {
+// shown; the placeholder colour stands in its place until it is ready. Its texts (name,
+// imageUri, subText, recipeId, tileText) and hasCover are held in C++ (RecipeCardBase).
+RecipeCardBase {
     id: card
 
-    property string name
-    property string imageUri
-    property string subText
-    property string recipeId
     property bool isStarred: false
     property bool showStar: true
     property real cardWidth: 200
@@ -26,13 +23,8 @@ Item {
     // The view under the card (food or tag line); with one the card takes its natural height.
     property Component bottomView: null
     readonly property bool hasBottom: bottomView !== null
-    readonly property bool hasCover: imageUri.length > 0
     // The cover could not be read: its box shows the error state.
     readonly property bool broken: hasCover && picture.broken
-    // What the tile's name label shows: the name on a tile, one blank otherwise (see there). A
-    // grid's card sets it from its row in one step, so the label never passes through the other
-    // form while the name and the cover change one after the other.
-    property string tileText: hasCover || name.length === 0 ? " " : name
     readonly property real nameSize: nameTitleMedium ? Theme.text.titleMedium : Theme.text.titleSmall
     readonly property real bottomHeight: bottomLoader.item ? bottomLoader.height : 0
     // The cover's width in whole pixels, so the picture decoded at its size is drawn one to one.
@@ -134,7 +126,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 4
-            active: !card.hasCover && card.subText.length > 0
+            active: !card.hasCover && card.hasSubText
             sourceComponent: Label {
                 objectName: "tileSubText"
                 text: card.subText
