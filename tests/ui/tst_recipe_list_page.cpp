@@ -822,6 +822,8 @@ private Q_SLOTS:
     t.harness->settle();
     t.logic->onTagClick(tags.value(u"T00"_s));
     t.harness->settle();
+    // The glide to the chosen tag lands first: each of its steps puts the list back on its way.
+    QVERIFY(page_input::waitAnimationsDone(t.item()));
     auto* list = QmlPageHarness::findItem(t.item(), view);
     QVERIFY(list);
     auto* model = list->property("model").value<QAbstractItemModel*>();

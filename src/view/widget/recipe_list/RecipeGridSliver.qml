@@ -20,9 +20,9 @@ Item {
     // The cards, when they are lent by a pool shared with other sections (its cells' size must
     // be this grid's); none: the section's own.
     property RecipeGridCardPool cardPool: null
-    // How many cards the model holds: the grid's count, or the model's own where the grid learns
-    // of a change only at its next layout (a list model changed in place), when the section's
-    // height following it would move the grid in the middle of that layout.
+    // How many cards the model holds: the grid's count, or the model's own where the grid takes
+    // in a change of the model only at its next layout (a list model changed in place), when
+    // a section as high as the grid's count would give the grid no height to lay them out in.
     property int itemCount: grid.count
     readonly property int rowCount: gridMetrics.count > 0 ? Math.ceil(itemCount / gridMetrics.count) : 0
 

@@ -6,28 +6,26 @@ void RecipeCardListModel::setCards(const QVariant& cards) {
   if (next == m_list) return;
   const qsizetype before = m_list.cards.size();
   const qsizetype after = next.cards.size();
-  const qsizetype common = std::min(before, after);
-  if (after < before) {
-    beginRemoveRows({}, int(after), int(before - 1));
-    m_list.cards.resize(after);
-    endRemoveRows();
+  if (after != before) {
+    // Another count starts the grid over: a view told of rows added or dropped lays them out
+    // only at its next layout, while the section's height already follows the new count.
+    beginResetModel();
+    m_list = std::move(next);
+    endResetModel();
+    Q_EMIT cardsChanged();
+    Q_EMIT countChanged();
+    return;
   }
-  // The rows both lists have: each that differs, in runs.
-  for (qsizetype i = 0; i < common; ++i) {
+  // As many cards: each run of cards that differ, in place.
+  for (qsizetype i = 0; i < after; ++i) {
     if (m_list.cards.at(i) == next.cards.at(i)) continue;
     qsizetype end = i;
-    while (end + 1 < common && !(m_list.cards.at(end + 1) == next.cards.at(end + 1))) ++end;
+    while (end + 1 < after && !(m_list.cards.at(end + 1) == next.cards.at(end + 1))) ++end;
     for (qsizetype k = i; k <= end; ++k) m_list.cards[k] = next.cards.at(k);
     Q_EMIT dataChanged(index(int(i)), index(int(end)));
     i = end;
   }
-  if (after > before) {
-    beginInsertRows({}, int(before), int(after - 1));
-    m_list.cards = std::move(next.cards);
-    endInsertRows();
-  }
   Q_EMIT cardsChanged();
-  if (after != before) Q_EMIT countChanged();
 }
 
 int RecipeCardListModel::rowCount(const QModelIndex& parent) const {

@@ -18,9 +18,9 @@ struct RecipeCardList {
 Q_DECLARE_METATYPE(RecipeCardList)
 
 // A RecipeCardList as a list model for a grid: uid, name, cover, starred and subText. A new list
-// changes only the rows whose values differ (and adds or drops rows at the end), so a section
-// handed to another tag with as many cards keeps its cells and cards, and a change of one
-// recipe touches its card alone.
+// of as many cards changes only the rows whose values differ, so a section handed to another
+// tag with as many cards keeps its cells and cards, and a change of one recipe touches its card
+// alone; another count starts the list over.
 class RecipeCardListModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
