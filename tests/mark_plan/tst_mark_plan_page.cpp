@@ -728,8 +728,8 @@ private Q_SLOTS:
           list, rows->rowCount(),
           [&](int i) {
             QStringList expected;
-            for (const QVariant& card : rows->index(i, 0).data(cardsRole).toList())
-              expected << card.toMap().value(u"name"_s).toString();
+            for (const RecipeGridRow::Values& card : rows->index(i, 0).data(cardsRole).value<RecipeCardList>().cards)
+              expected << card.name;
             return expected;
           },
           [](QQuickItem* row) {

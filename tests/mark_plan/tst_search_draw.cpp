@@ -186,7 +186,7 @@ private Q_SLOTS:
     // Soups: heading, 3 + 1 cards; the empty tag has no heading; Cakes: heading, 2 cards.
     const auto& rows = d.logic.tagRows()->rows();
     QStringList shape;
-    for (const PlanTagRow& row : rows) shape << (row.heading ? row.title : QString::number(row.cards.size()));
+    for (const PlanTagRow& row : rows) shape << (row.heading ? row.title : QString::number(row.cards.cards.size()));
     QCOMPARE(shape, (QStringList{u"Soups"_s, u"3"_s, u"1"_s, u"Cakes"_s, u"2"_s}));
     QCOMPARE(jumps.size(), 1);
     QCOMPARE(jumps.first().first().toInt(), 3);

@@ -5,6 +5,8 @@
 #include "base/service/refresh_hub.h"
 #include "card_world.h"
 #include "pager/recipe_list/recipe_list_page_logic.h"
+#include "view/widget/recipe_list/recipe_card_list.h"
+#include "view/widget/recipe_list/recipe_grid_row.h"
 #include "view/widget/recipe_list/recipe_star_state.h"
 #include "animations_wait.h"
 #include "navigator_window.h"
@@ -324,6 +326,62 @@ private Q_SLOTS:
     harness.settle();
     QCOMPARE(listSections(), (QStringList{u"T1:Banana,Cherry,Zucchini"_s, u"T2:Date,Zucchini"_s}));
     QCOMPARE(gridSections(), listSections());
+    page.reset();
+    harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A recipe renamed in place (its order kept) changes its own card in the tag sections as
+  // cards: the section's card list tells of that one row, and no other card reads its row again.
+  void aRenameTouchesItsCardAlone() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.settings.sortType = RecipeListSortType::name;
+    world.settings.showType = RecipeListShowType::grid;
+    store(world, {{u"a"_s, u"Apple"_s}, {u"b"_s, u"Banana"_s}, {u"c"_s, u"Cherry"_s}, {u"d"_s, u"Date"_s}});
+    const auto tags = storeTags(world, {{u"T1"_s, {}, {u"a"_s, u"b"_s, u"c"_s, u"d"_s}}});
+    harness.provide<SessionParts>(std::make_shared<WorldSession>(world));
+    auto page = harness.loadInWindow(u"pager/recipe_list/RecipeListPage.qml"_s);
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* logic = page->property("logic").value<RecipeListPageLogic*>();
+    QVERIFY(logic);
+    logic->onTagClick(tags.value(u"T1"_s));
+    harness.settle();
+    auto* view = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(page.get()), u"tagSectionGrid"_s);
+    QVERIFY(view);
+    // The section's card list (an object of its delegate) and the cards shown, with their rows.
+    RecipeCardListModel* cards = nullptr;
+    QList<QQuickItem*> todo{view};
+    while (!todo.isEmpty()) {
+      QQuickItem* it = todo.takeFirst();
+      for (auto* model : it->findChildren<RecipeCardListModel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (model->count() == 4) cards = model;
+      todo << it->childItems();
+    }
+    QVERIFY(cards);
+    QHash<QString, RecipeGridRow*> rows;
+    for (auto* row : page->findChildren<RecipeGridRow*>())
+      if (row->parent() && qobject_cast<QQuickItem*>(row->parent())->isVisible() && !row->uid().isEmpty())
+        rows.insert(row->uid(), row);
+    QCOMPARE(rows.size(), 4);
+    QSignalSpy changed(cards, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(cards, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(cards, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(cards, &QAbstractItemModel::rowsRemoved);
+    std::vector<std::unique_ptr<QSignalSpy>> named;
+    for (const QString& uid : {u"a"_s, u"c"_s, u"d"_s})
+      named.push_back(std::make_unique<QSignalSpy>(rows.value(uid), &RecipeGridRow::nameChanged));
+    std::optional<RecipeInfo> banana = world.h->recipes.getRecipe(u"b"_s, true);
+    QVERIFY(banana);
+    banana->recipeName = u"Blueberry"_s;
+    world.h->recipes.updateRecipeFields(*banana, {RecipeFieldUpdateType::recipeName});
+    harness.settle();
+    QTRY_COMPARE(rows.value(u"b"_s)->name(), u"Blueberry"_s);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+    QCOMPARE(reset.size() + inserted.size() + removed.size(), 0);
+    for (const auto& spy : named) QCOMPARE(spy->size(), 0);
     page.reset();
     harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(harness);
@@ -764,6 +822,8 @@ private Q_SLOTS:
     t.harness->settle();
     t.logic->onTagClick(tags.value(u"T00"_s));
     t.harness->settle();
+    // The glide to the chosen tag lands first: each of its steps puts the list back on its way.
+    QVERIFY(page_input::waitAnimationsDone(t.item()));
     auto* list = QmlPageHarness::findItem(t.item(), view);
     QVERIFY(list);
     auto* model = list->property("model").value<QAbstractItemModel*>();
@@ -778,10 +838,7 @@ private Q_SLOTS:
         if (at.data(role("kind")).toString() == u"recipe"_s) out << at.data(role("uid")).toString();
         return out;
       }
-      for (const QVariant& card : at.data(role("cards")).toList()) {
-        const QVariantMap map = card.toMap();
-        out << map.value(map.contains(u"uid"_s) ? u"uid"_s : u"recipeId"_s).toString();
-      }
+      for (const RecipeGridRow::Values& card : at.data(role("cards")).value<RecipeCardList>().cards) out << card.uid;
       return out;
     };
     // The recipes an entry shows: its row's uid, or its cards' in sight.

@@ -772,6 +772,94 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
+  // A card without a cover draws its tile as one picture on the grid's ground: the rounded
+  // tile in its colour, the name wrapped on it (three lines at most, the last elided), and no
+  // text item of its own shown. A card with a line under its name keeps the tile of items.
+  void tilePicture_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("subText");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("short") << u"Soup"_s << QString() << 1;
+    QTest::newRow("long, elided") << u"Braised pork belly with rock sugar, star anise, ginger and a little soy sauce"_s
+                                  << QString() << 3;
+    QTest::newRow("Chinese, wrapped anywhere") << u"番茄炒鸡蛋配米饭和一碗汤"_s << QString() << 2;
+    QTest::newRow("with a line under it") << u"Soup"_s << u"recipe"_s << 0;
+  }
+  void tilePicture() {
+    QFETCH(QString, name);
+    QFETCH(QString, subText);
+    QFETCH(int, lines);
+    QmlPageHarness harness;
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Rectangle { color: 'white'; width: 240; height: 240\n  property string name\n  property string sub\n"
+        "  RecipeGridCard { objectName: 'card'; cardWidth: 160; cardHeight: 170; name: parent.name;\n"
+        "    subText: parent.sub; ground: 'white' } }",
+        {{u"name"_s, name}, {u"sub"_s, subText}});
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    auto* card = QmlPageHarness::findItem(root, u"card"_s);
+    auto* picture = qobject_cast<RecipeCardPicture*>(QmlPageHarness::findItem(root, u"cardCover"_s));
+    auto* label = QmlPageHarness::findItem(root, u"tileName"_s);
+    QVERIFY(card && picture && label);
+    if (lines == 0) {
+      harness.settle();
+      QVERIFY(!picture->isVisible());
+      QVERIFY(label->isVisible());
+      QCOMPARE(label->property("text").toString(), name);
+      SL_VERIFY_NO_QML_PROBLEMS(harness);
+      return;
+    }
+    QTRY_VERIFY(!picture->picture().isNull());
+    harness.settle();
+    QVERIFY(picture->isVisible());
+    QVERIFY(!label->isVisible());
+    const QStringList shown = picture->shownText().split(u'\n');
+    QCOMPARE(shown.size(), lines);
+    const QFontMetricsF metrics(picture->font());
+    for (const QString& line : shown) QVERIFY2(metrics.horizontalAdvance(line) <= picture->width() - 16, qPrintable(line));
+    if (lines == 1) QCOMPARE(shown.first(), name);
+    if (lines == 3) QVERIFY(shown.last().endsWith(QChar(0x2026)));
+    QCOMPARE(QString(shown.join(QString()).remove(QChar(0x2026)).remove(u' ')),
+             QString(name).remove(u' ').left(shown.join(QString()).remove(QChar(0x2026)).remove(u' ').size()));
+    // Opaque on the ground: the rounded corner is the ground, the tile's edge its colour.
+    const QImage image = picture->picture();
+    QVERIFY(!image.hasAlphaChannel());
+    QCOMPARE(image.pixelColor(0, 0).rgb(), QColor(Qt::white).rgb());
+    const QColor tile = picture->tileColor();
+    QVERIFY(tile.alpha() == 255);
+    QCOMPARE(image.pixelColor(2, image.height() / 2).rgb(), tile.rgb());
+    bool inked = false;
+    for (int y = 0; y < image.height() && !inked; ++y)
+      for (int x = 0; x < image.width() && !inked; ++x) inked = image.pixel(x, y) != tile.rgb() && image.pixel(x, y) != image.pixel(0, 0);
+    QVERIFY(inked);
+    // The window shows the picture where the tile lies.
+    const QImage shot = root->window()->grabWindow();
+    QCOMPARE(shot.pixelColor(picture->mapToScene({2, picture->height() / 2}).toPoint()).rgb(), tile.rgb());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A starred tile draws the star at its top right, in the badge's colours.
+  void tilePictureDrawsTheStar() {
+    QmlPageHarness harness;
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Rectangle { color: 'white'; width: 240; height: 240\n"
+        "  RecipeCardPicture { objectName: 'picture'; width: 160; height: 160; font.pixelSize: 14; text: 'Soup'\n"
+        "    ground: 'white'; tileColor: 'red'; color: 'black'; starColor: 'blue'; badgeColor: 'white' } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    auto* picture = qobject_cast<RecipeCardPicture*>(QmlPageHarness::findItem(root, u"picture"_s));
+    QVERIFY(picture);
+    QTRY_VERIFY(!picture->picture().isNull());
+    const QPoint badge(160 - 6 - 11, 6 + 11);
+    QCOMPARE(picture->picture().pixelColor(badge).rgb(), QColor(Qt::red).rgb());
+    picture->setStarred(true);
+    root->window()->grabWindow();
+    QTRY_COMPARE(picture->picture().pixelColor(badge).blue() > 200 && picture->picture().pixelColor(badge).red() < 60, true);
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // The theme's maps are kept between reads, yet every binding sees the new ones after a
   // change: the preview's brightness and the desktop's, for colours and named styles alike.
   void themeMapsFollowChanges() {
@@ -836,8 +924,8 @@ private Q_SLOTS:
     QCOMPARE(sliver->height(), 9 * metrics->cardHeight());
     const auto namesShown = [&] {
       QStringList names;
-      for (QQuickItem* name : itemsNamed(sliver, u"tileName"_s)) {
-        if (name->isVisible()) names << name->property("text").toString();
+      for (QQuickItem* card : itemsNamed(sliver, u"gridCard"_s)) {
+        if (card->isVisible()) names << card->property("name").toString();
       }
       return names;
     };

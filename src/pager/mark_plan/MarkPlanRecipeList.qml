@@ -289,13 +289,14 @@ Item {
                         delegate: Item {
                             id: tagCell
                             required property int index
-                            readonly property var card: index < cardRow.cards.length ? cardRow.cards[index] : null
-                            visible: card !== null
+                            // The row's cards are read in C++ (RecipeCardList), no script values.
+                            visible: tagCard.hasRow
                             width: gridMetrics.count > 0 ? tagList.width / gridMetrics.count : tagList.width
                             height: gridMetrics.cardHeight
                             RecipeGridCell {
                                 id: tagCard
-                                row: tagCell.card
+                                cards: cardRow.cards
+                                cardIndex: tagCell.index
                                 metrics: gridMetrics
                                 onClicked: (pos) => picker.tagCardTapped(tagCard.rowUid, pos)
                                 onLongClicked: (pos) => picker.logic.onTagCardLongTap(tagCard.rowUid)

@@ -96,10 +96,8 @@ QList<PlanTagRow> tagRows(const QList<RecipeController::TagEntry>& tags, int col
       PlanTagRow grid{false, {}, i, {}};
       for (qsizetype k = start; k < std::min(start + columns, tag.rows.size()); ++k) {
         const ShowRecipeRow& r = tag.rows.at(k);
-        grid.cards << QVariantMap{{u"uid"_s, r->id},
-                                  {u"name"_s, recipeNameShow(*r)},
-                                  {u"cover"_s, r->cover.value_or(QString())},
-                                  {u"starred"_s, r->todoTime.has_value()}};
+        grid.cards.cards << RecipeGridRow::make(r->id, recipeNameShow(*r), r->cover.value_or(QString()),
+                                                r->todoTime.has_value());
       }
       rows << grid;
     }
@@ -115,7 +113,7 @@ QList<ValueListModel<PlanTagRow>::Role> tagRowRoles() {
       {"heading", [](const PlanTagRow& r) { return QVariant(r.heading); }},
       {"title", [](const PlanTagRow& r) { return QVariant(r.title); }},
       {"tagIndex", [](const PlanTagRow& r) { return QVariant(r.tagIndex); }},
-      {"cards", [](const PlanTagRow& r) { return QVariant(r.cards); }},
+      {"cards", [](const PlanTagRow& r) { return QVariant::fromValue(r.cards); }},
   };
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include "controller/plan_controller.h"
 #include "controller/recipe_controller.h"
 #include "view/model/value_list_model.h"
+#include "view/widget/recipe_list/recipe_card_list.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
@@ -65,8 +66,8 @@ struct PlanTagRow {
   QString title;
   // The tag's place among the tags.
   int tagIndex = 0;
-  // The cards of a grid row: {uid, name, cover, starred}.
-  QVariantList cards;
+  // The cards of a grid row.
+  RecipeCardList cards;
 };
 
 namespace plan_picker {

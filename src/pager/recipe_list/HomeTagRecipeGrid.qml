@@ -12,6 +12,8 @@ Item {
     // covers the home page: the views keep their models, and so their scroll positions.
     property bool shown: true
     property real listContentWidth: width
+    // The opaque colour the sections lie on, when known: the cards are then drawn opaque on it.
+    property color ground: "transparent"
 
     signal openRecipe(string uid)
 
@@ -76,6 +78,7 @@ Item {
             RecipeGridCell {
                 objectName: "gridCard"
                 metrics: body.cardMetrics
+                ground: body.ground
             }
         }
         onClicked: (uid, pos) => body.openRecipe(uid)
@@ -136,6 +139,12 @@ Item {
             required property string tagName
             required property bool hasRecipes
             required property var cards
+            // The section's cards as a model the grid keeps: the next tag's cards change its
+            // rows in place (see RecipeCardListModel).
+            RecipeCardListModel {
+                id: sectionCards
+                cards: section.hasRecipes ? section.cards : undefined
+            }
             width: list.sectionWidth
             height: hasRecipes ? body.headerHeight + grid.height : 0
             visible: hasRecipes
@@ -157,7 +166,8 @@ Item {
                 width: parent.width
                 height: implicitHeight
                 flickable: list
-                model: section.hasRecipes ? section.cards : []
+                model: sectionCards
+                itemCount: sectionCards.count
                 itemWidth: body.itemWidth
                 cardPool: sharedCards
                 onRecipeClicked: function(uid) { body.openRecipe(uid) }

@@ -1,5 +1,7 @@
 #include "pager/recipe_list/recipe_list_model.h"
 
+#include "view/widget/recipe_list/recipe_card_list.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,10 +30,12 @@ QList<ValueListModel<RecipeSectionRow>::Role> sectionRoles() {
       {"info", [](const RecipeSectionRow& r) { return r.recipe ? QVariant(RecipeController::toRow(*r.recipe)) : QVariant(QVariantMap()); }},
       {"cards",
        [](const RecipeSectionRow& r) {
-         QVariantList cards;
-         cards.reserve(r.recipes.size());
-         for (const ShowRecipeRow& row : r.recipes) cards << RecipeController::toRow(*row);
-         return QVariant(cards);
+         RecipeCardList cards;
+         cards.cards.reserve(r.recipes.size());
+         for (const ShowRecipeRow& row : r.recipes)
+           cards.cards << RecipeGridRow::make(row->id, recipeNameShow(*row), row->cover.value_or(QString()),
+                                              row->todoTime.has_value());
+         return QVariant::fromValue(cards);
        }},
   };
 }

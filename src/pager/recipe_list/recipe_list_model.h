@@ -55,7 +55,7 @@ struct RecipeSectionRow {
 
 // The tag view as one flat list: headers and rows (list layout) or one entry per section
 // (grid layout). Roles: kind ("header" or "recipe"), section, tagUid, tagName, hasRecipes,
-// uid and info (recipe entries), cards (grid sections: the recipes' row maps).
+// uid and info (recipe entries), cards (grid sections: the recipes as a RecipeCardList).
 class RecipeSectionModel : public ValueListModel<RecipeSectionRow> {
   Q_OBJECT
   QML_ELEMENT

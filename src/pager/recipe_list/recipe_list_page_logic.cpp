@@ -9,6 +9,9 @@
 
 namespace {
 bool sameRecipe(const ShowRecipeRow& a, const ShowRecipeRow& b) { return a->id == b->id; }
+// A tag's section as cards is the same section while its tag stays: the list keeps its entry,
+// and the entry's cards change only where a recipe of them did (RecipeCardListModel).
+bool sameSection(const RecipeSectionRow& a, const RecipeSectionRow& b) { return a.tagUid == b.tagUid; }
 }  // namespace
 
 RecipeListPageLogic::RecipeListPageLogic(QObject* parent) : QObject(parent) {}
@@ -110,7 +113,7 @@ void RecipeListPageLogic::reload() {
     }
   }
   m_sections.setRows(std::move(flat));
-  m_gridSections.setRows(std::move(grid));
+  m_gridSections.updateRows(std::move(grid), sameSection);
   m_offsets = layoutOffsets(m_sectionCounts, m_headerHeight, m_rowHeight, m_columns);
   Q_EMIT listChanged();
 }

@@ -6,14 +6,11 @@ import Savorlark
 // recipe has no cover. Taps and long presses report the window position. Both forms are made
 // once with the card and the one not in use is hidden, so a grid that reuses its cards while
 // scrolling makes no items per row. The cover is decoded off the main thread at the size it is
-// shown; the placeholder colour stands in its place until it is ready.
-Item {
+// shown; the placeholder colour stands in its place until it is ready. Its texts (name,
+// imageUri, subText, recipeId, tileText) and hasCover are held in C++ (RecipeCardBase).
+RecipeCardBase {
     id: card
 
-    property string name
-    property string imageUri
-    property string subText
-    property string recipeId
     property bool isStarred: false
     property bool showStar: true
     property real cardWidth: 200
@@ -26,13 +23,12 @@ Item {
     // The view under the card (food or tag line); with one the card takes its natural height.
     property Component bottomView: null
     readonly property bool hasBottom: bottomView !== null
-    readonly property bool hasCover: imageUri.length > 0
+    // A card without a cover, a view under it or a line under its name draws its tile as the
+    // cover's picture is drawn: one picture instead of a rounded box and a wrapped text, which
+    // the software renderer paints again at every scroll step.
+    readonly property bool tileDrawn: !hasCover && !hasBottom && !hasSubText
     // The cover could not be read: its box shows the error state.
     readonly property bool broken: hasCover && picture.broken
-    // What the tile's name label shows: the name on a tile, one blank otherwise (see there). A
-    // grid's card sets it from its row in one step, so the label never passes through the other
-    // form while the name and the cover change one after the other.
-    property string tileText: hasCover || name.length === 0 ? " " : name
     readonly property real nameSize: nameTitleMedium ? Theme.text.titleMedium : Theme.text.titleSmall
     readonly property real bottomHeight: bottomLoader.item ? bottomLoader.height : 0
     // The cover's width in whole pixels, so the picture decoded at its size is drawn one to one.
@@ -47,7 +43,8 @@ Item {
                                   : tile.height + (bottomLoader.item ? bottomHeight + 6 : 0) + 9
 
     // The cover and the name under it as one opaque picture, put together off the main thread
-    // (see RecipeCardPicture): one scene node per card for each scroll step to move and draw.
+    // (see RecipeCardPicture): one scene node per card for each scroll step to move and draw;
+    // or the tile with its name (tileDrawn).
     // The cover is decoded at its box's size through the picture provider; until it is there
     // the box shows the placeholder colour, with the name already under it, and a cover that
     // fails shows the error glyph on that colour. As wide as the cover, the name 3 in.
@@ -59,19 +56,22 @@ Item {
         // Without a view under it the cover takes what the name line leaves of the card (no
         // text is measured on the main thread); with one, the cover is as high as the grid's
         // pictures and the card follows the name line's height.
-        height: card.hasBottom ? implicitHeight : card.height - 6
+        height: card.tileDrawn ? tile.height : card.hasBottom ? implicitHeight : card.height - 6
         coverHeight: card.hasBottom ? Math.floor(card.imageHeight) : -1
-        visible: card.hasCover
+        visible: card.hasCover || card.tileDrawn
         source: card.imageUri
-        // Empty on a tile, which shows its own name: nothing is drawn for it.
-        text: card.hasCover ? card.name : ""
+        // Empty on a tile of items, which shows its own name: nothing is drawn for it.
+        text: card.hasCover || card.tileDrawn ? card.name : ""
         topPadding: 2
         leftPadding: 3
-        // The controls' font, as the tile's name has it, at the name's size.
+        // The controls' font, as the tile's name has it, at the name's size (a pixel more on
+        // the tile).
         font.family: tileName.font.family
-        font.pixelSize: card.nameSize
+        font.pixelSize: card.hasCover ? card.nameSize : card.nameSize + 1
         // Faded by its colour: an opacity would add a node of its own to every card.
-        color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
+        color: card.hasCover ? Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
+                             : Theme.colors.onSecondaryContainer
+        tileColor: card.tileDrawn ? tile.color : "transparent"
         ground: card.ground
         placeholderColor: Theme.styles.imageClick
         // The star is drawn into the picture too, in the badge's colours (see RecipeStarBadge).
@@ -103,7 +103,7 @@ Item {
         x: 4
         width: card.width - 8
         height: card.hasBottom ? card.cardHeight * 2 / 3 : card.cardHeight - 9
-        visible: !card.hasCover
+        visible: !card.hasCover && !card.tileDrawn
         radius: 10
         color: Theme.colors.secondaryContainer
 
@@ -117,7 +117,7 @@ Item {
             objectName: "tileName"
             anchors.fill: parent
             anchors.margins: 8
-            text: card.tileText
+            text: card.tileDrawn ? " " : card.tileText
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -134,7 +134,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 4
-            active: !card.hasCover && card.subText.length > 0
+            active: !card.hasCover && card.hasSubText
             sourceComponent: Label {
                 objectName: "tileSubText"
                 text: card.subText
@@ -166,8 +166,9 @@ Item {
         id: badge
         x: card.width - 4 - 6 - width
         y: 6
-        // Hidden while not starred, as most are: an empty item is still a node to move.
-        visible: card.showStar && shown && !card.hasCover
+        // Hidden while not starred, as most are: an empty item is still a node to move. The
+        // pictures draw it themselves.
+        visible: card.showStar && shown && !card.hasCover && !card.tileDrawn
         recipeId: card.recipeId
         isStarred: card.isStarred
     }

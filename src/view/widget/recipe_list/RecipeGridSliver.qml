@@ -20,7 +20,11 @@ Item {
     // The cards, when they are lent by a pool shared with other sections (its cells' size must
     // be this grid's); none: the section's own.
     property RecipeGridCardPool cardPool: null
-    readonly property int rowCount: gridMetrics.count > 0 ? Math.ceil(grid.count / gridMetrics.count) : 0
+    // How many cards the model holds: the grid's count, or the model's own where the grid takes
+    // in a change of the model only at its next layout (a list model changed in place), when
+    // a section as high as the grid's count would give the grid no height to lay them out in.
+    property int itemCount: grid.count
+    readonly property int rowCount: gridMetrics.count > 0 ? Math.ceil(itemCount / gridMetrics.count) : 0
 
     signal recipeClicked(string uid, point windowPos)
     signal recipeLongClicked(string uid, point windowPos)

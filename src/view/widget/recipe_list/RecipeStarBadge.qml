@@ -6,7 +6,8 @@ import Savorlark
 Item {
     id: badge
 
-    property string recipeId
+    // Held by the star's state in C++: a text property of QML is a script string.
+    property alias recipeId: star.recipeId
     property bool isStarred: false
     property string starLabel: qsTrId("星标")
     property real size: 22
@@ -17,7 +18,6 @@ Item {
 
     RecipeStarState {
         id: star
-        recipeId: badge.recipeId
         isStarred: badge.isStarred
         recipes: Session.recipes
     }

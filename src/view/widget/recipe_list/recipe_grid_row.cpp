@@ -1,6 +1,7 @@
 #include "recipe_grid_row.h"
 
 #include "view/widget/recipe_list/changed_value.h"
+#include "view/widget/recipe_list/recipe_card_list.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -44,15 +45,9 @@ template <typename Get> RecipeGridRow::Values readWith(const Get& get) {
     found[i] = get(kRoles[i].own);
     if (!present(found[i]) && qstrcmp(kRoles[i].own, kRoles[i].other) != 0) found[i] = get(kRoles[i].other);
   }
-  RecipeGridRow::Values v;
   const auto text = [](const QVariant& value) { return present(value) ? value.toString() : QString(); };
-  v.uid = text(found[0]);
-  v.name = text(found[1]);
-  v.cover = text(found[2]);
-  v.starred = present(found[3]) && found[3].toBool();
-  v.subText = text(found[4]);
-  v.tileText = !v.cover.isEmpty() || v.name.isEmpty() ? u" "_s : v.name;
-  return v;
+  return RecipeGridRow::make(text(found[0]), text(found[1]), text(found[2]), present(found[3]) && found[3].toBool(),
+                             text(found[4]));
 }
 
 // The list element a view's row object stands for, when it is one (a list model's row).
@@ -64,6 +59,40 @@ QVariant elementOf(const QObject* object) {
 }  // namespace
 
 using recipe_list::assignChanged;
+
+RecipeGridRow::Values RecipeGridRow::make(const QString& uid, const QString& name, const QString& cover, bool starred,
+                                          const QString& subText) {
+  Values v;
+  v.uid = uid;
+  v.name = name;
+  v.cover = cover;
+  v.starred = starred;
+  v.subText = subText;
+  v.tileText = !v.cover.isEmpty() || v.name.isEmpty() ? u" "_s : v.name;
+  return v;
+}
+
+void RecipeGridRow::setCards(const QVariant& cards) {
+  if (m_cards == cards) return;
+  m_cards = cards;
+  showCard();
+  Q_EMIT cardsChanged();
+}
+
+void RecipeGridRow::setCardIndex(int index) {
+  if (!assignChanged(m_cardIndex, index)) return;
+  showCard();
+  Q_EMIT cardIndexChanged();
+}
+
+void RecipeGridRow::showCard() {
+  if (m_cards.metaType() != QMetaType::fromType<RecipeCardList>()) {
+    show({});
+    return;
+  }
+  const auto* list = static_cast<const RecipeCardList*>(m_cards.constData());
+  show(m_cardIndex >= 0 && m_cardIndex < list->cards.size() ? list->cards.at(m_cardIndex) : Values{});
+}
 
 RecipeGridRow::Values RecipeGridRow::read(const QVariant& row) {
   if (QObject* object = objectOf(row)) {

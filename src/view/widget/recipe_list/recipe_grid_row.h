@@ -18,12 +18,14 @@
 // row has both. It is a view's row object (a model's roles as its properties, followed while it
 // lives, or the element of a list model in its modelData), a map or a script object.
 // A row object that goes away leaves the values it had: a card given back to its pool keeps
-// its look, hidden, and changes once when it shows another row.
+// its look, hidden, and changes once when it shows another row. Or it is one card of a
+// RecipeCardList (cards and cardIndex), which is read as it is, without script values.
 class RecipeGridRow : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QVariant row READ row WRITE setRow NOTIFY rowChanged)
   Q_PROPERTY(QString uid READ uid NOTIFY uidChanged)
+  Q_PROPERTY(bool hasUid READ hasUid NOTIFY uidChanged)
   Q_PROPERTY(QString name READ name NOTIFY nameChanged)
   Q_PROPERTY(QString cover READ cover NOTIFY coverChanged)
   Q_PROPERTY(bool starred READ starred NOTIFY starredChanged)
@@ -31,17 +33,26 @@ class RecipeGridRow : public QObject {
   // The name on a tile (a card without cover); one blank on a cover or without a name, so the
   // tile's label, even hidden, never holds an empty text (see RecipeGridCard).
   Q_PROPERTY(QString tileText READ tileText NOTIFY tileTextChanged)
+  // A RecipeCardList and the place of this card in it: set, they stand for the row (a place
+  // past the end: no recipe).
+  Q_PROPERTY(QVariant cards READ cards WRITE setCards NOTIFY cardsChanged)
+  Q_PROPERTY(int cardIndex READ cardIndex WRITE setCardIndex NOTIFY cardIndexChanged)
 public:
   using QObject::QObject;
 
   [[nodiscard]] QVariant row() const;
   void setRow(const QVariant& row);
   [[nodiscard]] QString uid() const { return m_values.uid; }
+  [[nodiscard]] bool hasUid() const { return !m_values.uid.isEmpty(); }
   [[nodiscard]] QString name() const { return m_values.name; }
   [[nodiscard]] QString cover() const { return m_values.cover; }
   [[nodiscard]] bool starred() const { return m_values.starred; }
   [[nodiscard]] QString subText() const { return m_values.subText; }
   [[nodiscard]] QString tileText() const { return m_values.tileText; }
+  [[nodiscard]] QVariant cards() const { return m_cards; }
+  void setCards(const QVariant& cards);
+  [[nodiscard]] int cardIndex() const { return m_cardIndex; }
+  void setCardIndex(int index);
 
   struct Values {
     QString uid;
@@ -50,7 +61,11 @@ public:
     bool starred = false;
     QString subText;
     QString tileText = QStringLiteral(" ");
+    bool operator==(const Values&) const = default;
   };
+  // A row's values from what it holds (the tile's text follows from them).
+  static Values make(const QString& uid, const QString& name, const QString& cover, bool starred,
+                     const QString& subText = {});
   // The values of a row in any of the forms above (null or another value: none).
   static Values read(const QVariant& row);
 
@@ -62,6 +77,8 @@ Q_SIGNALS:
   void starredChanged();
   void subTextChanged();
   void tileTextChanged();
+  void cardsChanged();
+  void cardIndexChanged();
 
 private Q_SLOTS:
   void reread();
@@ -70,10 +87,13 @@ private:
   void follow(QObject* object);
   void unfollow();
   void show(const Values& values);
+  void showCard();
 
   // A row object is held weakly (it goes with its view's cell); other rows by value.
   QPointer<QObject> m_object;
   QVariant m_value;
   std::vector<QMetaObject::Connection> m_following;
   Values m_values;
+  QVariant m_cards;
+  int m_cardIndex = 0;
 };
