@@ -12,8 +12,6 @@ Item {
     // covers the home page: the views keep their models, and so their scroll positions.
     property bool shown: true
     property real listContentWidth: width
-    // The opaque colour the sections lie on, when known: the cards are then drawn opaque on it.
-    property color ground: "transparent"
 
     signal openRecipe(string uid)
 
@@ -78,7 +76,6 @@ Item {
             RecipeGridCell {
                 objectName: "gridCard"
                 metrics: body.cardMetrics
-                ground: body.ground
             }
         }
         onClicked: (uid, pos) => body.openRecipe(uid)

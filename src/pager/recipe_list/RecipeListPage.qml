@@ -182,8 +182,6 @@ Page {
                 visible: shown
                 logic: logic
                 listContentWidth: page.listContentWidth
-                // The sections lie straight on the page's ground, as the grid does.
-                ground: page.background ? page.background.color : "transparent"
                 onOpenRecipe: function(uid) { page.openRecipe(uid) }
             }
         }

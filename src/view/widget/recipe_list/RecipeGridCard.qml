@@ -23,10 +23,6 @@ RecipeCardBase {
     // The view under the card (food or tag line); with one the card takes its natural height.
     property Component bottomView: null
     readonly property bool hasBottom: bottomView !== null
-    // A card without a cover, a view under it or a line under its name draws its tile as the
-    // cover's picture is drawn: one picture instead of a rounded box and a wrapped text, which
-    // the software renderer paints again at every scroll step.
-    readonly property bool tileDrawn: !hasCover && !hasBottom && !hasSubText
     // The cover could not be read: its box shows the error state.
     readonly property bool broken: hasCover && picture.broken
     readonly property real nameSize: nameTitleMedium ? Theme.text.titleMedium : Theme.text.titleSmall
@@ -43,8 +39,7 @@ RecipeCardBase {
                                   : tile.height + (bottomLoader.item ? bottomHeight + 6 : 0) + 9
 
     // The cover and the name under it as one opaque picture, put together off the main thread
-    // (see RecipeCardPicture): one scene node per card for each scroll step to move and draw;
-    // or the tile with its name (tileDrawn).
+    // (see RecipeCardPicture): one scene node per card for each scroll step to move and draw.
     // The cover is decoded at its box's size through the picture provider; until it is there
     // the box shows the placeholder colour, with the name already under it, and a cover that
     // fails shows the error glyph on that colour. As wide as the cover, the name 3 in.
@@ -56,22 +51,19 @@ RecipeCardBase {
         // Without a view under it the cover takes what the name line leaves of the card (no
         // text is measured on the main thread); with one, the cover is as high as the grid's
         // pictures and the card follows the name line's height.
-        height: card.tileDrawn ? tile.height : card.hasBottom ? implicitHeight : card.height - 6
+        height: card.hasBottom ? implicitHeight : card.height - 6
         coverHeight: card.hasBottom ? Math.floor(card.imageHeight) : -1
-        visible: card.hasCover || card.tileDrawn
+        visible: card.hasCover
         source: card.imageUri
-        // Empty on a tile of items, which shows its own name: nothing is drawn for it.
-        text: card.hasCover || card.tileDrawn ? card.name : ""
+        // Empty on a tile, which shows its own name: nothing is drawn for it.
+        text: card.hasCover ? card.name : ""
         topPadding: 2
         leftPadding: 3
-        // The controls' font, as the tile's name has it, at the name's size (a pixel more on
-        // the tile).
+        // The controls' font, as the tile's name has it, at the name's size.
         font.family: tileName.font.family
-        font.pixelSize: card.hasCover ? card.nameSize : card.nameSize + 1
+        font.pixelSize: card.nameSize
         // Faded by its colour: an opacity would add a node of its own to every card.
-        color: card.hasCover ? Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
-                             : Theme.colors.onSecondaryContainer
-        tileColor: card.tileDrawn ? tile.color : "transparent"
+        color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
         ground: card.ground
         placeholderColor: Theme.styles.imageClick
         // The star is drawn into the picture too, in the badge's colours (see RecipeStarBadge).
@@ -103,7 +95,7 @@ RecipeCardBase {
         x: 4
         width: card.width - 8
         height: card.hasBottom ? card.cardHeight * 2 / 3 : card.cardHeight - 9
-        visible: !card.hasCover && !card.tileDrawn
+        visible: !card.hasCover
         radius: 10
         color: Theme.colors.secondaryContainer
 
@@ -117,7 +109,7 @@ RecipeCardBase {
             objectName: "tileName"
             anchors.fill: parent
             anchors.margins: 8
-            text: card.tileDrawn ? " " : card.tileText
+            text: card.tileText
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -166,9 +158,8 @@ RecipeCardBase {
         id: badge
         x: card.width - 4 - 6 - width
         y: 6
-        // Hidden while not starred, as most are: an empty item is still a node to move. The
-        // pictures draw it themselves.
-        visible: card.showStar && shown && !card.hasCover && !card.tileDrawn
+        // Hidden while not starred, as most are: an empty item is still a node to move.
+        visible: card.showStar && shown && !card.hasCover
         recipeId: card.recipeId
         isStarred: card.isStarred
     }

@@ -30,10 +30,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qreal kBadgeSize = 22;
-// The tile: its corners, the room between its edges and the name, the most lines of the name.
-constexpr qreal kTileRadius = 10;
-constexpr qreal kTileMargin = 8;
-constexpr int kTileLines = 3;
 
 // One unwrapped line of text in the font, laid out as a text item lays it out: its height and
 // baseline take in every font the text falls back to (a Chinese name is higher than a Latin one).
@@ -113,12 +109,6 @@ void RecipeCardPicture::setGround(const QColor& ground) {
 void RecipeCardPicture::setPlaceholderColor(const QColor& color) {
   if (!assignChanged(m_placeholder, color)) return;
   Q_EMIT placeholderColorChanged();
-  changed();
-}
-
-void RecipeCardPicture::setTileColor(const QColor& color) {
-  if (!assignChanged(m_tileColor, color)) return;
-  Q_EMIT tileColorChanged();
   changed();
 }
 
@@ -219,7 +209,6 @@ void RecipeCardPicture::updatePolish() {
   look.placeholder = m_placeholder;
   look.topPadding = m_topPadding;
   look.leftPadding = m_leftPadding;
-  look.tile = m_tileColor;
   look.starred = m_starred;
   look.starColor = m_starColor;
   look.badgeColor = m_badgeColor;
@@ -429,65 +418,12 @@ void drawStar(QPainter& painter, const RecipeCardPicture::Look& look, const QRec
   }
   painter.restore();
 }
-
-// The tile: its rounded box, the name's lines centred on it, and the star at its top right.
-void drawTile(QPainter& painter, const RecipeCardPicture::Look& look, const RecipeCardPicture::Measured& measured,
-              const QRectF& tile) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(look.tile);
-  painter.drawRoundedRect(tile, kTileRadius, kTileRadius);
-  painter.restore();
-  std::vector<std::unique_ptr<OneLine>> lines;
-  qreal height = 0;
-  for (const QString& text : measured.lines) {
-    lines.push_back(std::make_unique<OneLine>(text, look.font));
-    height += lines.back()->height();
-  }
-  const QRectF room = tile.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
-  qreal y = room.top() + (room.height() - height) / 2;
-  painter.setPen(look.color);
-  for (const auto& line : lines) {
-    const qreal shown = line->line.isValid() ? line->line.naturalTextWidth() : 0;
-    line->layout.draw(&painter, QPointF(room.left() + (room.width() - shown) / 2, y));
-    y += line->height();
-  }
-  if (look.starred) drawStar(painter, look, QRectF(tile.right() - 6 - kBadgeSize, tile.top() + 6, kBadgeSize, kBadgeSize));
-}
 }  // namespace
 
 RecipeCardPicture::Measured RecipeCardPicture::measure(const Look& look) {
   Measured out;
   if (look.pixels.isEmpty()) return out;
   const qreal width = look.pixels.width() / look.ratio;
-  if (look.hasTile()) {
-    // As a text item wraps it (at words, else anywhere), centred, the last line elided.
-    const qreal lineWidth = std::max(0.0, width - 2 * kTileMargin);
-    QString text = look.text;
-    text.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(text, look.font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      line.setLineWidth(lineWidth);
-      QString shown = text.mid(line.textStart(), line.textLength());
-      if (out.lines.size() == kTileLines - 1 && line.textStart() + line.textLength() < text.size()) {
-        shown = QFontMetricsF(look.font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, lineWidth);
-        out.lines << shown;
-        break;
-      }
-      while (shown.endsWith(u' ') || shown.endsWith(QChar::LineSeparator)) shown.chop(1);
-      out.lines << shown;
-    }
-    layout.endLayout();
-    out.shown = out.lines.join(u'\n');
-    return out;
-  }
   out.nameHeight = look.topPadding + std::ceil(OneLine(look.text, look.font).height());
   out.box = QSizeF(look.hasCover() ? width : 0, coverBoxHeight(look, out.nameHeight));
   out.shown = QFontMetricsF(look.font).elidedText(look.text, Qt::ElideRight, width - look.leftPadding);
@@ -506,12 +442,6 @@ RecipeCardPicture::Drawn RecipeCardPicture::draw(const Look& look, const Measure
   picture.setDevicePixelRatio(look.ratio);
   picture.fill(opaque ? look.ground : QColor(Qt::transparent));
   QPainter painter(&picture);
-  if (look.hasTile()) {
-    drawTile(painter, look, measured, QRectF(0, 0, width, look.pixels.height() / look.ratio));
-    painter.end();
-    out.picture = picture;
-    return out;
-  }
   if (look.hasCover() && boxHeight > 0) {
     const QRectF box(0, 0, width, boxHeight);
     painter.fillRect(box, look.placeholder);

@@ -17,8 +17,7 @@ class QQuickImageResponse;
 // card takes another row. While the cover decodes the box shows the placeholder colour with
 // the name already under it; a cover that cannot be read comes back from the provider as the
 // error glyph on the placeholder colour. Without a cover (or a cover box of no height) it is
-// the name line alone, as high as a one-line text of its font; or, given a tile colour, the
-// name wrapped on a rounded tile of that colour filling the item (the card without a cover).
+// the name line alone, as high as a one-line text of its font.
 class RecipeCardPicture : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
@@ -39,10 +38,7 @@ class RecipeCardPicture : public QQuickItem {
   Q_PROPERTY(QColor ground READ ground WRITE setGround NOTIFY groundChanged)
   // The cover box's colour while its picture loads, and the error glyph's ground.
   Q_PROPERTY(QColor placeholderColor READ placeholderColor WRITE setPlaceholderColor NOTIFY placeholderColorChanged)
-  // Without a cover: the rounded tile's colour, the name then wrapped on it (up to three lines,
-  // centred, the last elided) in the text colour. Transparent (the default): no tile.
-  Q_PROPERTY(QColor tileColor READ tileColor WRITE setTileColor NOTIFY tileColorChanged)
-  // The star badge at the cover's or tile's top right (the name line alone has none), in
+  // The star badge at the cover's top right (a cover's only: the name line alone has none), in
   // the badge's colour with the star in starColor.
   Q_PROPERTY(bool starred READ starred WRITE setStarred NOTIFY starChanged)
   Q_PROPERTY(QColor starColor READ starColor WRITE setStarColor NOTIFY starChanged)
@@ -81,8 +77,6 @@ public:
   void setGround(const QColor& ground);
   [[nodiscard]] QColor placeholderColor() const { return m_placeholder; }
   void setPlaceholderColor(const QColor& color);
-  [[nodiscard]] QColor tileColor() const { return m_tileColor; }
-  void setTileColor(const QColor& color);
   [[nodiscard]] bool starred() const { return m_starred; }
   void setStarred(bool starred);
   [[nodiscard]] QColor starColor() const { return m_starColor; }
@@ -111,13 +105,11 @@ public:
     QColor placeholder;
     qreal topPadding = 0;
     qreal leftPadding = 0;
-    QColor tile{Qt::transparent};
     bool starred = false;
     QColor starColor;
     QColor badgeColor;
     bool operator==(const Look&) const = default;
     [[nodiscard]] bool hasCover() const { return !source.isEmpty(); }
-    [[nodiscard]] bool hasTile() const { return !hasCover() && tile.alpha() > 0; }
   };
   // The name line measured for a look: its height, the cover box (in the item's units) and the
   // name as shown, elided to the width.
@@ -125,8 +117,6 @@ public:
     qreal nameHeight = 0;
     QSizeF box;
     QString shown;
-    // On a tile: the lines shown (the last elided when the name goes on), top to bottom.
-    QStringList lines;
   };
   static Measured measure(const Look& look);
   struct Drawn {
@@ -160,7 +150,6 @@ Q_SIGNALS:
   void paddingChanged();
   void groundChanged();
   void placeholderColorChanged();
-  void tileColorChanged();
   void starChanged();
   void statusChanged();
   void pictureChanged();
@@ -194,7 +183,6 @@ private:
   qreal m_leftPadding = 0;
   QColor m_ground{Qt::transparent};
   QColor m_placeholder{Qt::lightGray};
-  QColor m_tileColor{Qt::transparent};
   bool m_starred = false;
   QColor m_starColor{Qt::black};
   QColor m_badgeColor{Qt::white};
