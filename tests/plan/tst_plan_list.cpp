@@ -92,6 +92,16 @@ std::unique_ptr<QObject> openListPage(QmlPageHarness& harness, CardWorld& world,
   }
   return root;
 }
+// A world whose plan holds 菜0 and 菜1 at today's lunch, given to the harness's session.
+std::unique_ptr<CardWorld> lunchOfTwo(QmlPageHarness& harness) {
+  auto world = std::make_unique<CardWorld>();
+  world->h->mealTimes.addDefMealTime();
+  world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜0"_s);
+  world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜1"_s);
+  world->h->loadAll();
+  harness.provide<SessionParts>(std::make_shared<WorldSession>(*world));
+  return world;
+}
 }  // namespace
 
 class TestPlanList : public QObject {
@@ -632,12 +642,7 @@ private Q_SLOTS:
   // the server, as every edit does.
   void deletingTickedEntriesAsksForASync() {
     auto harness = std::make_unique<QmlPageHarness>();
-    auto world = std::make_unique<CardWorld>();
-    world->h->mealTimes.addDefMealTime();
-    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜0"_s);
-    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜1"_s);
-    world->h->loadAll();
-    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto world = lunchOfTwo(*harness);
     auto page = loadListPage(*harness, true);
     auto* item = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
@@ -670,12 +675,7 @@ private Q_SLOTS:
   // a row included, marks the whole card (or clears it when all were marked).
   void editModePointerMarks() {
     auto harness = std::make_unique<QmlPageHarness>();
-    auto world = std::make_unique<CardWorld>();
-    world->h->mealTimes.addDefMealTime();
-    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜0"_s);
-    world->h->plans.addPlanRecipe(today(), u"午餐"_s, u"菜1"_s);
-    world->h->loadAll();
-    harness->provide<SessionParts>(std::make_shared<WorldSession>(*world));
+    auto world = lunchOfTwo(*harness);
     auto page = loadListPage(*harness, true);
     auto* item = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
