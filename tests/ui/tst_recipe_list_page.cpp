@@ -118,7 +118,7 @@ private:
       QList<QQuickItem*> out;
       auto* content = list->property("contentItem").value<QQuickItem*>();
       for (auto* d : content->childItems())
-        if (d->property("uid").isValid() && d->isVisible()) out << d;
+        if (d->property("recipeId").isValid() && d->isVisible()) out << d;
       return out;
     }
     void resize(int width) {
@@ -845,7 +845,7 @@ private Q_SLOTS:
     const auto shown = [&](QQuickItem* entry) {
       QSet<QString> out;
       if (!grid) {
-        if (entry->property("info").isValid() && entry->isVisible()) out << entry->property("uid").toString();
+        if (entry->property("info").isValid() && entry->isVisible()) out << entry->property("recipeId").toString();
         return out;
       }
       QList<QQuickItem*> todo{entry};
@@ -933,7 +933,7 @@ private Q_SLOTS:
     QQuickItem* shownRow = nullptr;
     for (auto* d : content->childItems()) {
       const qreal middle = d->mapToItem(t.list, QPointF(0, d->height() / 2)).y();
-      if (d->property("uid").isValid() && d->isVisible() && middle > 0 && middle < t.list->height()) shownRow = d;
+      if (d->property("recipeId").isValid() && d->isVisible() && middle > 0 && middle < t.list->height()) shownRow = d;
     }
     QVERIFY(shownRow);
     const QPoint rowCentre = shownRow->mapToScene(QPointF(shownRow->width() / 2, shownRow->height() / 2)).toPoint();
@@ -948,11 +948,11 @@ private Q_SLOTS:
     QTRY_VERIFY(!menu->property("visible").toBool());
     QTest::mouseClick(window, Qt::LeftButton, {}, rowCentre);
     QCOMPARE(opened.size(), 2);
-    QCOMPARE(opened.constLast().at(0).toString(), shownRow->property("uid").toString());
+    QCOMPARE(opened.constLast().at(0).toString(), shownRow->property("recipeId").toString());
 
     // A star goes: the rows stay and so does the list.
     const qreal before = t.list->property("contentY").toReal();
-    const QString starredId = shownRow->property("uid").toString();
+    const QString starredId = shownRow->property("recipeId").toString();
     auto& recipes = t.world->h->recipes;
     recipes.updateRecipeTodo(starredId, recipes.isRecipeStarred(starredId) ? std::nullopt
                                                                           : std::optional(MicroTime::fromSeconds(1)));
@@ -979,7 +979,7 @@ private Q_SLOTS:
       while (!stack.isEmpty()) {
         QQuickItem* i = stack.takeFirst();
         if (!i->isVisible()) continue;
-        if (i->property("uid").toString() == u"a"_s && i->width() > 0) return i;
+        if (i->property("recipeId").toString() == u"a"_s && i->width() > 0) return i;
         stack << i->childItems();
       }
       return nullptr;
