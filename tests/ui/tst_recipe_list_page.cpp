@@ -331,6 +331,44 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 
+  // A recipe renamed in place (its order kept) shows its new name on its own row of "全部": the
+  // holder changes the row it hands the list in place, and the row reads it again.
+  void aRenameInPlaceShowsOnItsRow() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.settings.sortType = RecipeListSortType::name;
+    world.settings.showType = RecipeListShowType::list;
+    store(world, {{u"a"_s, u"Apple"_s}, {u"b"_s, u"Banana"_s}, {u"c"_s, u"Cherry"_s}});
+    harness.provide<SessionParts>(std::make_shared<WorldSession>(world));
+    auto page = harness.load(u"pager/recipe_list/RecipeListPage.qml"_s);
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* list = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(page.get()), u"recipeList"_s);
+    QVERIFY(list);
+    const auto shownNames = [list] {
+      QMap<QString, QString> out;
+      auto* content = list->property("contentItem").value<QQuickItem*>();
+      for (auto* d : content->childItems()) {
+        if (!d->isVisible() || d->property("recipeId").toString().isEmpty()) continue;
+        auto* name = QmlPageHarness::findItem(d, u"rowName"_s);
+        if (name) out.insert(d->property("recipeId").toString(), name->property("text").toString());
+      }
+      return out;
+    };
+    QTRY_COMPARE(shownNames().size(), 3);
+    std::optional<RecipeInfo> apple = world.h->recipes.getRecipe(u"a"_s, true);
+    QVERIFY(apple);
+    apple->recipeName = u"Apricot"_s;
+    world.h->recipes.updateRecipeFields(*apple, {RecipeFieldUpdateType::recipeName});
+    harness.settle();
+    const QMap<QString, QString> names = shownNames();
+    QCOMPARE(names.value(u"a"_s), u"Apricot"_s);
+    QCOMPARE(names.value(u"b"_s), u"Banana"_s);
+    QCOMPARE(names.value(u"c"_s), u"Cherry"_s);
+    page.reset();
+    harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
   // A recipe renamed in place (its order kept) changes its own card in the tag sections as
   // cards: the section's card list tells of that one row, and no other card reads its row again.
   void aRenameTouchesItsCardAlone() {
