@@ -118,7 +118,7 @@ private:
       QList<QQuickItem*> out;
       auto* content = list->property("contentItem").value<QQuickItem*>();
       for (auto* d : content->childItems())
-        if (d->property("uid").isValid() && d->isVisible()) out << d;
+        if (d->property("recipeId").isValid() && d->isVisible()) out << d;
       return out;
     }
     void resize(int width) {
@@ -326,6 +326,44 @@ private Q_SLOTS:
     harness.settle();
     QCOMPARE(listSections(), (QStringList{u"T1:Banana,Cherry,Zucchini"_s, u"T2:Date,Zucchini"_s}));
     QCOMPARE(gridSections(), listSections());
+    page.reset();
+    harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A recipe renamed in place (its order kept) shows its new name on its own row of "全部": the
+  // holder changes the row it hands the list in place, and the row reads it again.
+  void aRenameInPlaceShowsOnItsRow() {
+    QmlPageHarness harness;
+    CardWorld world;
+    world.settings.sortType = RecipeListSortType::name;
+    world.settings.showType = RecipeListShowType::list;
+    store(world, {{u"a"_s, u"Apple"_s}, {u"b"_s, u"Banana"_s}, {u"c"_s, u"Cherry"_s}});
+    harness.provide<SessionParts>(std::make_shared<WorldSession>(world));
+    auto page = harness.load(u"pager/recipe_list/RecipeListPage.qml"_s);
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* list = QmlPageHarness::findItem(qobject_cast<QQuickItem*>(page.get()), u"recipeList"_s);
+    QVERIFY(list);
+    const auto shownNames = [list] {
+      QMap<QString, QString> out;
+      auto* content = list->property("contentItem").value<QQuickItem*>();
+      for (auto* d : content->childItems()) {
+        if (!d->isVisible() || d->property("recipeId").toString().isEmpty()) continue;
+        auto* name = QmlPageHarness::findItem(d, u"rowName"_s);
+        if (name) out.insert(d->property("recipeId").toString(), name->property("text").toString());
+      }
+      return out;
+    };
+    QTRY_COMPARE(shownNames().size(), 3);
+    std::optional<RecipeInfo> apple = world.h->recipes.getRecipe(u"a"_s, true);
+    QVERIFY(apple);
+    apple->recipeName = u"Apricot"_s;
+    world.h->recipes.updateRecipeFields(*apple, {RecipeFieldUpdateType::recipeName});
+    harness.settle();
+    const QMap<QString, QString> names = shownNames();
+    QCOMPARE(names.value(u"a"_s), u"Apricot"_s);
+    QCOMPARE(names.value(u"b"_s), u"Banana"_s);
+    QCOMPARE(names.value(u"c"_s), u"Cherry"_s);
     page.reset();
     harness.settle();
     SL_VERIFY_NO_QML_PROBLEMS(harness);
@@ -845,7 +883,7 @@ private Q_SLOTS:
     const auto shown = [&](QQuickItem* entry) {
       QSet<QString> out;
       if (!grid) {
-        if (entry->property("info").isValid() && entry->isVisible()) out << entry->property("uid").toString();
+        if (entry->property("info").isValid() && entry->isVisible()) out << entry->property("recipeId").toString();
         return out;
       }
       QList<QQuickItem*> todo{entry};
@@ -933,7 +971,7 @@ private Q_SLOTS:
     QQuickItem* shownRow = nullptr;
     for (auto* d : content->childItems()) {
       const qreal middle = d->mapToItem(t.list, QPointF(0, d->height() / 2)).y();
-      if (d->property("uid").isValid() && d->isVisible() && middle > 0 && middle < t.list->height()) shownRow = d;
+      if (d->property("recipeId").isValid() && d->isVisible() && middle > 0 && middle < t.list->height()) shownRow = d;
     }
     QVERIFY(shownRow);
     const QPoint rowCentre = shownRow->mapToScene(QPointF(shownRow->width() / 2, shownRow->height() / 2)).toPoint();
@@ -948,11 +986,11 @@ private Q_SLOTS:
     QTRY_VERIFY(!menu->property("visible").toBool());
     QTest::mouseClick(window, Qt::LeftButton, {}, rowCentre);
     QCOMPARE(opened.size(), 2);
-    QCOMPARE(opened.constLast().at(0).toString(), shownRow->property("uid").toString());
+    QCOMPARE(opened.constLast().at(0).toString(), shownRow->property("recipeId").toString());
 
     // A star goes: the rows stay and so does the list.
     const qreal before = t.list->property("contentY").toReal();
-    const QString starredId = shownRow->property("uid").toString();
+    const QString starredId = shownRow->property("recipeId").toString();
     auto& recipes = t.world->h->recipes;
     recipes.updateRecipeTodo(starredId, recipes.isRecipeStarred(starredId) ? std::nullopt
                                                                           : std::optional(MicroTime::fromSeconds(1)));
@@ -979,7 +1017,7 @@ private Q_SLOTS:
       while (!stack.isEmpty()) {
         QQuickItem* i = stack.takeFirst();
         if (!i->isVisible()) continue;
-        if (i->property("uid").toString() == u"a"_s && i->width() > 0) return i;
+        if (i->property("recipeId").toString() == u"a"_s && i->width() > 0) return i;
         stack << i->childItems();
       }
       return nullptr;

@@ -16,6 +16,8 @@ QList<ValueListModel<ShowRecipeRow>::Role> recipeRoles() {
       {"starred", [](const ShowRecipeRow& r) { return QVariant(r->todoTime.has_value()); }},
       {"lastCheckTime", [](const ShowRecipeRow& r) { return QVariant(r->lastCheckTime.toWireMs()); }},
       {"info", [](const ShowRecipeRow& r) { return QVariant(RecipeController::toRow(*r)); }},
+      // The row itself, for a RecipeItem to read in C++ (RecipeRowBase).
+      {"holderRow", [](const ShowRecipeRow& r) { return QVariant::fromValue(r); }},
   };
 }
 
@@ -28,6 +30,7 @@ QList<ValueListModel<RecipeSectionRow>::Role> sectionRoles() {
       {"hasRecipes", [](const RecipeSectionRow& r) { return QVariant(r.hasRecipes); }},
       {"uid", [](const RecipeSectionRow& r) { return QVariant(r.recipe ? r.recipe->id : QString()); }},
       {"info", [](const RecipeSectionRow& r) { return r.recipe ? QVariant(RecipeController::toRow(*r.recipe)) : QVariant(QVariantMap()); }},
+      {"holderRow", [](const RecipeSectionRow& r) { return r.recipe ? QVariant::fromValue(r.recipe) : QVariant(); }},
       {"cards",
        [](const RecipeSectionRow& r) {
          RecipeCardList cards;

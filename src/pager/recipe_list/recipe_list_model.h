@@ -7,7 +7,8 @@
 #include <QSortFilterProxyModel>
 
 // The recipe holder's display rows as a QML list: uid, name, cover, starred, lastCheckTime,
-// and info (the holder's row map that RecipeItem and the grid cards read).
+// info (the holder's row map that the grid cards read) and holderRow (the row itself, that
+// RecipeItem reads).
 // The rows are the holder's own (shared), so a list of ten thousand recipes is not copied.
 class RecipeListModel : public ValueListModel<ShowRecipeRow> {
   Q_OBJECT
@@ -55,7 +56,7 @@ struct RecipeSectionRow {
 
 // The tag view as one flat list: headers and rows (list layout) or one entry per section
 // (grid layout). Roles: kind ("header" or "recipe"), section, tagUid, tagName, hasRecipes,
-// uid and info (recipe entries), cards (grid sections: the recipes as a RecipeCardList).
+// uid, info and holderRow (recipe entries), cards (grid sections: the recipes as a RecipeCardList).
 class RecipeSectionModel : public ValueListModel<RecipeSectionRow> {
   Q_OBJECT
   QML_ELEMENT

@@ -5,7 +5,8 @@ import Savorlark
 // The recipe's tag names under a card or row, two spaces apart; nothing when none has a name.
 Label {
     property var tagNames: []
-    readonly property string joined: RecipeRows.tagBottomText(tagNames ? tagNames : [])
+    // A row that has the line already (RecipeRowBase.tagBottomText) sets it instead.
+    property string joined: RecipeRows.tagBottomText(tagNames ? tagNames : [])
 
     visible: joined.length > 0
     text: joined

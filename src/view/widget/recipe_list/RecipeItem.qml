@@ -3,12 +3,12 @@ import QtQuick.Controls
 import Savorlark
 
 // A recipe row of list layouts: cover, name and either the tag chips or a time line, in one
-// of the six RecipeRows.ShowType layouts. The row is a recipe holder row (recipeId,
-// recipeNameShow, coverUri, isStarred, todoTime, lastCheckTime, tagNames).
-Item {
+// of the six RecipeRows.ShowType layouts. The row is the holder's own (holderRow) or a recipe
+// holder row map (info: recipeId, recipeNameShow, coverUri, isStarred, todoTime, lastCheckTime,
+// tagNames); either is read in C++ (RecipeRowBase), so a row handed on makes no script values.
+RecipeRowBase {
     id: rowRoot
 
-    property var info: ({})
     property int showType: RecipeRows.UpdateTime
     property real imageWidth: 120
     property real imageHeight: 80
@@ -26,10 +26,6 @@ Item {
 
     readonly property bool chipLayout: showType === RecipeRows.Tag || showType === RecipeRows.CenterTag
                                        || showType === RecipeRows.TagSelect
-    readonly property string recipeId: info.recipeId !== undefined ? info.recipeId : ""
-    readonly property string nameShow: info.recipeNameShow !== undefined ? info.recipeNameShow : ""
-    readonly property string coverUri: info.coverUri ? info.coverUri : ""
-    readonly property var tagNames: info.tagNames ? info.tagNames : []
 
     implicitWidth: 360
     implicitHeight: layout.item ? layout.item.implicitHeight : 0
@@ -62,7 +58,7 @@ Item {
             anchors.right: parent.right
             anchors.margins: 6
             recipeId: cover.row.recipeId
-            isStarred: cover.row.info.isStarred === true
+            isStarred: cover.row.starred
         }
     }
     component Name: Label {
@@ -222,7 +218,7 @@ Item {
                 RecipeGridTagBottom {
                     width: parent.width
                     visible: rowRoot.showType === RecipeRows.TagAndUpdate && joined.length > 0
-                    tagNames: rowRoot.tagNames
+                    joined: rowRoot.tagBottomText
                 }
                 Label {
                     objectName: "rowTime"
@@ -230,7 +226,8 @@ Item {
                     topPadding: 2
                     text: {
                         RecipeRows.clock  // moves on while shown
-                        return RecipeRows.timeLine(rowRoot.showType, rowRoot.info)
+                        rowRoot.recipeId  // and with the row
+                        return rowRoot.timeLine(rowRoot.showType)
                     }
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
