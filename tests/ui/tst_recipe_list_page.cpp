@@ -373,26 +373,32 @@ private Q_SLOTS:
   // A home row's texts drawn as one picture look as the labels they replace laid them out
   // (RecipeItem's time layouts: the name, 6 below it the tag line, the time line with 2 above
   // it, centred on the row): the same pixels, for names and tag lines that fit, wrap or are
-  // cut short, with and without tags.
+  // cut short, with and without tags, also where the row lies between pixels.
   void rowLinesDrawAsTheLabels_data() {
     QTest::addColumn<int>("showType");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QPointF>("offset");
     const QString longName = u"Tomaten mit Ei und sehr viel Basilikum aus dem eigenen Garten, dazu Brot"_s;
     const QStringList longTags{u"Abendessen für die ganze Familie"_s, u"Vegetarisch"_s, u"Schnell gemacht"_s,
                                u"Sommer"_s, u"Italienische Küche"_s, u"Lieblingsrezepte"_s};
-    QTest::newRow("short, one tag") << int(RecipeRows::TagAndUpdate) << u"番茄炒蛋"_s << QStringList{u"家常"_s};
-    QTest::newRow("cut name, cut tags") << int(RecipeRows::TagAndUpdate) << longName << longTags;
-    QTest::newRow("no tags") << int(RecipeRows::TagAndUpdate) << u"Pancakes"_s << QStringList{};
-    QTest::newRow("two name lines") << int(RecipeRows::UpdateTime) << longName << longTags;
+    const QPointF whole(0, 0);
+    QTest::newRow("short, one tag") << int(RecipeRows::TagAndUpdate) << u"番茄炒蛋"_s << QStringList{u"家常"_s} << whole;
+    QTest::newRow("cut name, cut tags") << int(RecipeRows::TagAndUpdate) << longName << longTags << whole;
+    QTest::newRow("no tags") << int(RecipeRows::TagAndUpdate) << u"Pancakes"_s << QStringList{} << whole;
+    QTest::newRow("two name lines") << int(RecipeRows::UpdateTime) << longName << longTags << whole;
     QTest::newRow("long cjk name") << int(RecipeRows::UpdateTime)
-                                   << u"红烧肉配米饭和青菜还有一碗热汤以及饭后甜点和水果拼盘外加一杯茶"_s << QStringList{};
-    QTest::newRow("no name") << int(RecipeRows::TagAndUpdate) << QString() << QStringList{u"家常"_s};
+                                   << u"红烧肉配米饭和青菜还有一碗热汤以及饭后甜点和水果拼盘外加一杯茶"_s << QStringList{} << whole;
+    QTest::newRow("no name") << int(RecipeRows::TagAndUpdate) << QString() << QStringList{u"家常"_s} << whole;
+    QTest::newRow("between pixels") << int(RecipeRows::UpdateTime) << longName << QStringList{} << QPointF(0.5, 0.6);
+    QTest::newRow("just past a pixel") << int(RecipeRows::TagAndUpdate) << u"Pancakes"_s << QStringList{u"家常"_s}
+                                       << QPointF(0.25, 0.3);
   }
   void rowLinesDrawAsTheLabels() {
     QFETCH(int, showType);
     QFETCH(QString, name);
     QFETCH(QStringList, tags);
+    QFETCH(QPointF, offset);
     static const QByteArray qml = R"(
 import QtQuick
 import QtQuick.Controls
@@ -404,6 +410,7 @@ Item {
     property int showType
     property string name
     property var tags
+    property point offset
     HomeRowLook { id: look }
     RecipeRowBase {
         id: row
@@ -411,6 +418,8 @@ Item {
     }
     Rectangle { anchors.fill: parent; color: "white" }
     Item {
+        x: root.offset.x
+        y: root.offset.y
         width: root.width
         height: Math.max(87, texts.implicitHeight) + 16
         Column {
@@ -450,7 +459,8 @@ Item {
     }
     HomeRowLines {
         objectName: "lines"
-        y: 115
+        x: root.offset.x
+        y: 115 + root.offset.y
         width: root.width
         height: 103
         row: row
@@ -466,7 +476,7 @@ Item {
 )";
     QmlPageHarness harness;
     harness.setPageSize(QSizeF(432, 230));
-    auto page = harness.loadTextInWindow(qml, {{u"showType"_s, showType}, {u"name"_s, name}, {u"tags"_s, tags}});
+    auto page = harness.loadTextInWindow(qml, {{u"showType"_s, showType}, {u"name"_s, name}, {u"tags"_s, tags}, {u"offset"_s, offset}});
     QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
     auto* root = qobject_cast<QQuickItem*>(page.get());
     harness.settle();

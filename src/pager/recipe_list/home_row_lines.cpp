@@ -51,8 +51,27 @@ void HomeRowLines::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
   if (newGeometry.size() != oldGeometry.size()) polish();
 }
 
+QPointF HomeRowLines::rowFraction() const {
+  const QQuickItem* row = parentItem();
+  const QPointF at = row ? QPointF(row->x() + x(), row->y() + y()) : position();
+  return {at.x() - std::floor(at.x()), at.y() - std::floor(at.y())};
+}
+
 void HomeRowLines::itemChange(ItemChange change, const ItemChangeData& value) {
   QQuickItem::itemChange(change, value);
+  if (change == ItemParentHasChanged) {
+    disconnect(m_rowMoved);
+    disconnect(m_rowMovedY);
+    // A row placed at another fraction of a pixel draws its lines again; a view moving its
+    // content moves no row.
+    if (QQuickItem* row = value.item) {
+      const auto moved = [this] {
+        if (rowFraction() != m_fraction) polish();
+      };
+      m_rowMoved = connect(row, &QQuickItem::xChanged, this, moved);
+      m_rowMovedY = connect(row, &QQuickItem::yChanged, this, moved);
+    }
+  }
   // A window of another pixel ratio needs the picture drawn at its ratio.
   if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) polish();
 }
@@ -73,14 +92,19 @@ void HomeRowLines::updatePolish() {
   const qreal block = nameHeight + kNameGap + tagHeight + timeHeight;
   // As a column centred on the row: a block taller than the row's cover leaves 8 above and below.
   m_blockTop = middle(std::max(height(), block + 16)) - middle(block);
-  m_pictureTop = std::floor(m_blockTop);
+  // Labels at a fractional place have their glyphs rounded to the pixel from there: the
+  // picture lies on the whole pixel of the row's place in its view and draws its lines at the
+  // fraction, so that they round alike.
+  m_fraction = rowFraction();
+  m_pictureTop = std::floor(m_blockTop) - m_fraction.y();
   m_nameLines = nameLines.shown();
   m_tagLines = tagLines.shown();
   m_timeText = timeLines.shown().value(0);
 
   const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   const qreal shift = m_blockTop - m_pictureTop;
-  const QSize pixels(static_cast<int>(std::ceil(w * ratio)), static_cast<int>(std::ceil((block + shift) * ratio)));
+  const qreal left = m_fraction.x();
+  const QSize pixels(static_cast<int>(std::ceil((w + left) * ratio)), static_cast<int>(std::ceil((block + shift) * ratio)));
   if (!m_row || pixels.isEmpty() || (name.isEmpty() && tags.isEmpty() && time.isEmpty())) {
     m_picture = {};
   } else {
@@ -92,11 +116,11 @@ void HomeRowLines::updatePolish() {
     m_picture.fill(Qt::transparent);
     QPainter painter(&m_picture);
     painter.setPen(m_nameColor);
-    nameLines.draw(painter, QPointF(0, shift));
+    nameLines.draw(painter, QPointF(left, shift));
     painter.setPen(m_tagColor);
-    tagLines.draw(painter, QPointF(0, shift + nameHeight + kNameGap));
+    tagLines.draw(painter, QPointF(left, shift + nameHeight + kNameGap));
     painter.setPen(m_timeColor);
-    timeLines.draw(painter, QPointF(0, shift + nameHeight + kNameGap + tagHeight + kTimeTop));
+    timeLines.draw(painter, QPointF(left, shift + nameHeight + kNameGap + tagHeight + kTimeTop));
     ++m_draws;
   }
   m_pictureChanged = true;
@@ -108,7 +132,7 @@ QSGNode* HomeRowLines::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   QSGNode* node = pictureNode(window(), old, m_picture, m_pictureChanged);
   if (node) {
     auto* image = static_cast<QSGImageNode*>(node);
-    image->setRect(QRectF(QPointF(0, m_pictureTop), QSizeF(m_picture.size()) / m_picture.devicePixelRatio()));
+    image->setRect(QRectF(QPointF(-m_fraction.x(), m_pictureTop), QSizeF(m_picture.size()) / m_picture.devicePixelRatio()));
   }
   return node;
 }

@@ -85,6 +85,8 @@ protected:
   void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
+  // The fraction of a pixel at which the row lies in its view.
+  [[nodiscard]] QPointF rowFraction() const;
   template <typename T> void setLook(T& member, const T& value) {
     if (member == value) return;
     member = value;
@@ -106,8 +108,11 @@ private:
   QString m_timeText;
   qreal m_blockTop = 0;
   QImage m_picture;
-  // Where the picture lies in the item: from the whole pixel above the block's top.
+  // Where the picture lies in the item: from the whole pixel of the view above the block's top.
   qreal m_pictureTop = 0;
   bool m_pictureChanged = false;
   int m_draws = 0;
+  QPointF m_fraction;
+  QMetaObject::Connection m_rowMoved;
+  QMetaObject::Connection m_rowMovedY;
 };
