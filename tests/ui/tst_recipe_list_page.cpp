@@ -7,6 +7,7 @@
 #include "pager/recipe_list/recipe_list_page_logic.h"
 #include "view/widget/recipe_list/recipe_card_list.h"
 #include "view/widget/recipe_list/recipe_grid_row.h"
+#include "view/widget/recipe_list/recipe_rows.h"
 #include "view/widget/recipe_list/recipe_star_state.h"
 #include "animations_wait.h"
 #include "navigator_window.h"
@@ -349,8 +350,8 @@ private Q_SLOTS:
       auto* content = list->property("contentItem").value<QQuickItem*>();
       for (auto* d : content->childItems()) {
         if (!d->isVisible() || d->property("recipeId").toString().isEmpty()) continue;
-        auto* name = QmlPageHarness::findItem(d, u"rowName"_s);
-        if (name) out.insert(d->property("recipeId").toString(), name->property("text").toString());
+        auto* lines = QmlPageHarness::findItem(d, u"rowLines"_s);
+        if (lines) out.insert(d->property("recipeId").toString(), lines->property("nameLines").toStringList().join(u'|'));
       }
       return out;
     };
@@ -359,13 +360,149 @@ private Q_SLOTS:
     QVERIFY(apple);
     apple->recipeName = u"Apricot"_s;
     world.h->recipes.updateRecipeFields(*apple, {RecipeFieldUpdateType::recipeName});
-    harness.settle();
+    // The row's texts are drawn with the next frame.
+    QTRY_COMPARE(shownNames().value(u"a"_s), u"Apricot"_s);
     const QMap<QString, QString> names = shownNames();
-    QCOMPARE(names.value(u"a"_s), u"Apricot"_s);
     QCOMPARE(names.value(u"b"_s), u"Banana"_s);
     QCOMPARE(names.value(u"c"_s), u"Cherry"_s);
     page.reset();
     harness.settle();
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A home row's texts drawn as one picture look as the labels they replace laid them out
+  // (RecipeItem's time layouts: the name, 6 below it the tag line, the time line with 2 above
+  // it, centred on the row): the same pixels, for names and tag lines that fit, wrap or are
+  // cut short, with and without tags, also where the row lies between pixels.
+  void rowLinesDrawAsTheLabels_data() {
+    QTest::addColumn<int>("showType");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QPointF>("offset");
+    const QString longName = u"Tomaten mit Ei und sehr viel Basilikum aus dem eigenen Garten, dazu Brot"_s;
+    const QStringList longTags{u"Abendessen für die ganze Familie"_s, u"Vegetarisch"_s, u"Schnell gemacht"_s,
+                               u"Sommer"_s, u"Italienische Küche"_s, u"Lieblingsrezepte"_s};
+    const QPointF whole(0, 0);
+    QTest::newRow("short, one tag") << int(RecipeRows::TagAndUpdate) << u"番茄炒蛋"_s << QStringList{u"家常"_s} << whole;
+    QTest::newRow("cut name, cut tags") << int(RecipeRows::TagAndUpdate) << longName << longTags << whole;
+    QTest::newRow("no tags") << int(RecipeRows::TagAndUpdate) << u"Pancakes"_s << QStringList{} << whole;
+    QTest::newRow("two name lines") << int(RecipeRows::UpdateTime) << longName << longTags << whole;
+    QTest::newRow("long cjk name") << int(RecipeRows::UpdateTime)
+                                   << u"红烧肉配米饭和青菜还有一碗热汤以及饭后甜点和水果拼盘外加一杯茶"_s << QStringList{} << whole;
+    QTest::newRow("no name") << int(RecipeRows::TagAndUpdate) << QString() << QStringList{u"家常"_s} << whole;
+    QTest::newRow("between pixels") << int(RecipeRows::UpdateTime) << longName << QStringList{} << QPointF(0.5, 0.6);
+    QTest::newRow("just past a pixel") << int(RecipeRows::TagAndUpdate) << u"Pancakes"_s << QStringList{u"家常"_s}
+                                       << QPointF(0.25, 0.3);
+  }
+  void rowLinesDrawAsTheLabels() {
+    QFETCH(int, showType);
+    QFETCH(QString, name);
+    QFETCH(QStringList, tags);
+    QFETCH(QPointF, offset);
+    static const QByteArray qml = R"(
+import QtQuick
+import QtQuick.Controls
+import Savorlark
+Item {
+    id: root
+    width: 432
+    height: 230
+    property int showType
+    property string name
+    property var tags
+    property point offset
+    HomeRowLook { id: look }
+    RecipeRowBase {
+        id: row
+        info: ({recipeId: "r1", recipeNameShow: root.name, tagNames: root.tags, lastCheckTime: 1700000000000})
+    }
+    Rectangle { anchors.fill: parent; color: "white" }
+    Item {
+        x: root.offset.x
+        y: root.offset.y
+        width: root.width
+        height: Math.max(87, texts.implicitHeight) + 16
+        Column {
+            id: texts
+            width: parent.width
+            anchors.verticalCenter: parent.verticalCenter
+            Label {
+                width: parent.width
+                text: row.nameShow
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                wrapMode: Text.Wrap
+                maximumLineCount: root.showType === RecipeRows.TagAndUpdate ? 1 : 2
+                font.pixelSize: Theme.text.titleMedium
+                color: Theme.colors.onSurface
+            }
+            Item { width: 1; height: 6 }
+            RecipeGridTagBottom {
+                width: parent.width
+                visible: root.showType === RecipeRows.TagAndUpdate && joined.length > 0
+                joined: row.tagBottomText
+            }
+            Label {
+                width: parent.width
+                topPadding: 2
+                text: {
+                    row.recipeId  // with the row
+                    return row.timeLine(root.showType)
+                }
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Theme.text.labelSmall
+                color: Theme.styles.black38
+            }
+        }
+    }
+    HomeRowLines {
+        objectName: "lines"
+        x: root.offset.x
+        y: 115 + root.offset.y
+        width: root.width
+        height: 103
+        row: row
+        showType: root.showType
+        nameFont: look.nameFont
+        tagFont: look.tagFont
+        timeFont: look.timeFont
+        nameColor: look.nameColor
+        tagColor: look.tagColor
+        timeColor: look.timeColor
+    }
+}
+)";
+    QmlPageHarness harness;
+    harness.setPageSize(QSizeF(432, 230));
+    auto page = harness.loadTextInWindow(qml, {{u"showType"_s, showType}, {u"name"_s, name}, {u"tags"_s, tags}, {u"offset"_s, offset}});
+    QVERIFY2(page, qPrintable(harness.problems().join(u'\n')));
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    harness.settle();
+    auto* lines = QmlPageHarness::findItem(root, u"lines"_s);
+    QVERIFY(lines);
+    QTRY_VERIFY(lines->property("timeText").toString().size() > 0);
+    const QImage shot = root->window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = root->window()->effectiveDevicePixelRatio();
+    const QImage labels = shot.copy(QRectF(0, 0, 432 * ratio, 115 * ratio).toRect());
+    const QImage picture = shot.copy(QRectF(0, 115 * ratio, 432 * ratio, 115 * ratio).toRect());
+    QCOMPARE(picture.size(), labels.size());
+    // Glyphs of a fallback font (CJK) come out a shade apart in their edge pixels; a line
+    // out of place or another font differs by far more.
+    int differing = 0;
+    int worst = 0;
+    for (int y = 0; y < labels.height(); ++y)
+      for (int x = 0; x < labels.width(); ++x) {
+        const QRgb a = labels.pixel(x, y);
+        const QRgb b = picture.pixel(x, y);
+        const int apart = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        worst = std::max(worst, apart);
+        if (apart > 0) ++differing;
+      }
+    if (worst > 0 && qEnvironmentVariableIsSet("ROW_SHOTS"))
+      shot.save(u"/tmp/rowshot_%1.png"_s.arg(QString::fromUtf8(QTest::currentDataTag())).replace(u' ', u'_'));
+    QVERIFY2(worst <= 40, qPrintable(u"%1 pixels differ, by up to %2"_s.arg(differing).arg(worst)));
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

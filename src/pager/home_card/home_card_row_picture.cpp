@@ -1,6 +1,7 @@
 #include "home_card_row_picture.h"
 
 #include "view/image/picture_node.h"
+#include "view/image/text_lines.h"
 #include "view/image/savorlark_image_provider.h"
 
 #include <QCache>
@@ -32,62 +33,6 @@ QCache<QString, QImage>& decodedPictures() {
 QString cacheKey(const QString& source, QSize pixels) {
   return source + u'@' + QString::number(pixels.width()) + u'x' + QString::number(pixels.height());
 }
-
-// A text laid out as a text item with wrapping and a line limit lays it out: up to maxLines
-// lines of the width, the last one elided at the right when text is left over (one line
-// without wrapping when maxLines is 1).
-class TextLines {
-public:
-  TextLines(const QString& text, const QFont& font, qreal width, int maxLines) : m_wrapped(text, font) {
-    if (text.isEmpty() || width <= 0) return;
-    QTextOption option;
-    option.setWrapMode(maxLines > 1 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    m_wrapped.setTextOption(option);
-    m_wrapped.setCacheEnabled(true);
-    qsizetype cutAt = -1;
-    m_wrapped.beginLayout();
-    for (QTextLine line = m_wrapped.createLine(); line.isValid(); line = m_wrapped.createLine()) {
-      line.setLineWidth(width);
-      const bool last = static_cast<int>(m_kept.size()) + 1 == maxLines;
-      const bool textLeft = line.textStart() + line.textLength() < text.size();
-      if (last && (textLeft || line.naturalTextWidth() > width)) {
-        cutAt = line.textStart();
-        break;
-      }
-      line.setPosition(QPointF(0, m_height));
-      m_height += line.height();
-      m_kept.push_back(line.lineNumber());
-      m_shown << text.mid(line.textStart(), line.textLength()).trimmed();
-      if (last) break;
-    }
-    m_wrapped.endLayout();
-    if (cutAt < 0) return;
-    const QString elided = QFontMetricsF(font).elidedText(text.mid(cutAt), Qt::ElideRight, width);
-    m_elided = std::make_unique<QTextLayout>(elided, font);
-    m_elided->beginLayout();
-    QTextLine line = m_elided->createLine();
-    if (line.isValid()) {
-      line.setPosition(QPointF(0, m_height));
-      m_height += line.height();
-    }
-    m_elided->endLayout();
-    m_shown << elided;
-  }
-
-  [[nodiscard]] qreal height() const { return m_height; }
-  [[nodiscard]] const QStringList& shown() const { return m_shown; }
-  void draw(QPainter& painter, QPointF at) const {
-    for (const int number : m_kept) m_wrapped.lineAt(number).draw(&painter, at);
-    if (m_elided) m_elided->draw(&painter, at);
-  }
-
-private:
-  QTextLayout m_wrapped;
-  std::vector<int> m_kept;
-  std::unique_ptr<QTextLayout> m_elided;
-  QStringList m_shown;
-  qreal m_height = 0;
-};
 
 // The cover cropped to its box's shape from the middle, as a cover fills its box, with the
 // box's rounded corners cut out (clear), in device pixels.

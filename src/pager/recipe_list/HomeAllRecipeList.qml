@@ -24,7 +24,10 @@ Item {
     }
     NumberAnimation { id: toTop; property: "contentY"; duration: 150; easing.type: Easing.InOutQuad }
 
+    HomeRowLook { id: rowLook }
+
     component Row: HomeRecipeRow {
+        look: rowLook
         onOpenRecipe: function(uid) { body.openRecipe(uid) }
         onShowMenu: function(row, pos) { body.showMenu(row, pos) }
     }
@@ -79,6 +82,7 @@ Item {
         }
         delegate: HomeRecipeRow {
             required property int index
+            look: rowLook
             width: ListView.view.width
             height: 103
             showType: RecipeRows.TagAndUpdate

@@ -50,6 +50,8 @@ Item {
         }
     }
 
+    HomeRowLook { id: rowLook }
+
     TextMetrics {
         id: headerMetrics
         font.pixelSize: Theme.text.headlineMedium
@@ -112,6 +114,7 @@ Item {
             DelegateChoice {
                 roleValue: "recipe"
                 delegate: HomeRecipeRow {
+                    look: rowLook
                     width: ListView.view.width
                     height: body.rowHeight
                     showType: RecipeRows.UpdateTime
