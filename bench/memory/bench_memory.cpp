@@ -2,7 +2,7 @@
 // then after each page the program's walk test opens and closes in turn, and at the end of the
 // walk; against the least Qt Quick Controls window in the Material style, started in the same
 // run. Read from /proc/<pid>/status (VmRSS, VmHWM) at each row the walk reports, with the time
-// each row took. Then, in this process, what twenty rounds of opening and
+// each row took; the main window and the end as the walk reads them itself, once idle. Then, in this process, what twenty rounds of opening and
 // closing the detail page and the editor through the navigator's page stack leave behind.
 
 #include "bench_smoke.h"
@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -140,22 +141,30 @@ Run measure(const QString& notebook, const QString& home) {
   clock.start();
   qint64 lastMs = 0;
   qint64 mainWindowAt = 0;
+  // The size the start and the last row read themselves once idle (a line before their row's),
+  // in MB.
+  std::optional<double> reported;
   // QtTest's rows on standard error: "PASS   : TestProgramWalk::routes(/main)", then the totals.
   follow(QStringLiteral(WALK_PATH), {u"-o"_s, u"/dev/stderr,txt"_s}, env, [&](qint64 pid, const QByteArray& line) {
     if (line.startsWith("Totals: ")) {
       run.passed = line.contains(" 0 failed");
       return false;
     }
+    if (line.startsWith("QINFO  : ") && line.contains(" resident_kb=")) {
+      reported = line.mid(line.indexOf("resident_kb=") + 12).trimmed().toDouble() / 1024.0;
+      return true;
+    }
     if (!line.startsWith("PASS   : ") && !line.startsWith("SKIP   : ") && !line.startsWith("FAIL!  : ")) return true;
     const QByteArray what = line.mid(line.indexOf("::") + 2);
-    const double rss = statusMb(pid, "VmRSS");
+    const double rss = std::exchange(reported, std::nullopt).value_or(statusMb(pid, "VmRSS"));
     run.peakMb = std::max(run.peakMb, statusMb(pid, "VmHWM"));
     const qint64 now = clock.elapsed();
     run.steps.push_back({what.toStdString(), rss, now - lastMs});
     lastMs = now;
     // The start row ends on the main window, shown over the notebook, and the last row on the
     // walk's end: both once the program is idle (what closed pages held handed back, as a
-    // moment after a user closed a page); the rows between are read as they come.
+    // moment after a user closed a page), read by the walk itself; the rows between are read as
+    // they come.
     if (!run.mainWindowMb && what.startsWith("start()")) {
       run.mainWindowMb = rss;
       mainWindowAt = now;

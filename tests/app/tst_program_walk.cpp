@@ -475,6 +475,15 @@ private:
     QTest::qWait(100);
     return runTask(waitUntil(m_window, [] { return !Navigator::instance()->isReleasing(); }, 5000));
   }
+  // The resident size once idle, read here: a reader outside that waits for the row's line reads
+  // the next row's start, or after the last row the program being torn down (about 2 MB less
+  // within 10 ms of the line).
+  static void reportResident() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) return;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("VmRSS:")) qInfo("resident_kb=%s", line.mid(6).trimmed().split(' ').value(0).constData());
+  }
   QQuickWindow* m_window = nullptr;
   DialogKit* m_dialogs = nullptr;
   QSize m_size;
@@ -610,6 +619,7 @@ void TestProgramWalk::start() {
   QVERIFY2(left, qPrintable(u"the start page did not lead on; showing "_s + (page ? page->objectName() : u"nothing"_s)));
   expect({});
   QVERIFY2(idle(), "the start's closed pages were not released within 5 s");
+  reportResident();
 }
 
 // Each named route pushed and popped. A route that shows the coming-soon page is not done yet:
@@ -1620,6 +1630,7 @@ void TestProgramWalk::imageRepair() {
 // user closes a page (the memory benchmark reads the walk's end here).
 void TestProgramWalk::idleAtTheEnd() {
   QVERIFY2(idle(), "the closed pages were not released within 5 s");
+  reportResident();
 }
 
 // Set up as the program's main() sets itself up, then the walk.

@@ -95,8 +95,11 @@ ApplicationWindow {
         objectName: "devRoute"
         anchors.fill: parent
         // The self-test's drawing of it waits for the stages, as the app root does, so that its
-        // first frame is the program's own.
-        active: window.startRoute === "/dev_pages" || (window.selfTest && Bootstrap.isReady)
+        // first frame is the program's own. Once drawn it goes: the program has no gallery, so
+        // the self-test and the page walk hold the program's memory, and the walk's pages are
+        // drawn as the user sees them, not under the gallery.
+        property int framesDrawn: 0
+        active: window.startRoute === "/dev_pages" || (window.selfTest && Bootstrap.isReady && framesDrawn < 2)
         // The self-test's drawing lies over the app: it takes neither the pointer nor the keyboard.
         enabled: window.startRoute === "/dev_pages"
         source: window.startRoute === "/dev_pages" ? "qrc:/qt/qml/Savorlark/pager/dev/DevPagesPage.qml"
@@ -106,6 +109,12 @@ ApplicationWindow {
         target: devRoute.item
         ignoreUnknownSignals: true
         function onCloseRequested() { window.startRoute = "" }
+    }
+    // Two frames, as the first may have been under way when the gallery was made.
+    Connections {
+        target: window
+        enabled: devRoute.status === Loader.Ready && window.startRoute !== "/dev_pages"
+        function onFrameSwapped() { devRoute.framesDrawn += 1 }
     }
 
     // The dialog layer (its snack bar's button, texts and the controls' style parts) is made in
