@@ -243,8 +243,9 @@ Item {
                             // these strings and its joined lines, not as an object each.
                             readonly property var uids: meal ? block.value.uids : []
                             width: parent.width
+                            // Not clipped: it is only ever as tall as its lines, and a clip of
+                            // each meal was a clip region for every frame to work out.
                             height: meal ? implicitHeight : 0
-                            clip: true
                             // A recipe deleted since it was planned is struck through and faint.
                             readonly property bool anyGone: meal && block.value.anyGone === true
                             text: anyGone ? block.value.lines.split("\n").map((name, i) => block.value.gone[i] === true
