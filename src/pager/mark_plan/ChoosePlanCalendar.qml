@@ -17,6 +17,9 @@ Item {
     function escaped(text) {
         return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
     }
+    function placeRows() {
+        days.forceLayout()
+    }
     // The menus are made at their first opening: the tab's first frame shows neither.
     function showDayMenu(dayKey, dateText, windowPos) {
         dayMenuHost.active = true
@@ -98,6 +101,9 @@ Item {
             objectName: "calendarRow" + index
             width: ListView.view.width
             height: content.implicitHeight + 12
+            // A row's height follows its blocks at once; the view would move the rows under it
+            // only at its next frame's layout, and till then they overlaid its new lines.
+            onHeightChanged: Qt.callLater(column.placeRows)
             radius: 8
             color: selected ? Theme.colors.primaryContainer : Theme.styles.surface2
 
