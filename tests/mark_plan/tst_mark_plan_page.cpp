@@ -7,6 +7,7 @@
 #include "page_input.h"
 #include "plan_test_helpers.h"
 #include "pager/mark_plan/mark_plan_page_logic.h"
+#include "pager/mark_plan/plan_calendar_model.h"
 #include "pager/mark_plan/search_draw_controller.h"
 #include "pager/mark_plan/search_select_inventory_logic.h"
 #include "qml_page_harness.h"
@@ -16,11 +17,16 @@
 #include "base/util/date_util.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +71,13 @@ struct Tab {
     harness->settle();
   }
 };
+
+// The row a view has made for a model row (not one waiting in its pool), or null.
+QQuickItem* madeRow(QQuickItem* list, int index) {
+  QQuickItem* row = nullptr;
+  QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+  return row;
+}
 
 // Each row a view has made and shows, against what its model row holds: empty when every one
 // matches (and one at least was made), else the first that does not.
@@ -860,6 +873,219 @@ private Q_SLOTS:
       QCOMPARE(strayButtons(), QString());
     }
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // Rows scrolled into sight are handed on from day to day, with other numbers and kinds of
+  // blocks: a row's entry lines stand where the next frame draws them as soon as it is handed
+  // on (under its date, one under the other, inside the row), and a right click on a line of
+  // a row just scrolled in opens that entry's menu, not the day's.
+  void rightClickOnALineOfARowScrolledIn() {
+    QStringList ids;
+    Tab t(0, 1280, true, [&](CardWorld& w) { ids = w.addRecipes(30, u"菜"_s); });
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    const QStringList meals{u"早"_s, u"中"_s, u"晚"_s};
+    for (int d = -7; d < 21; ++d) {
+      const qint64 day = plan_test::today() + qint64(d) * PlanController::kDayMs;
+      const int mealCount = ((d + 7) * 3 + (d + 7) / 4) % 4;
+      for (int m = 0; m < mealCount; ++m)
+        for (int e = 0; e <= (d + 7 + 2 * m) % 5; ++e) {
+          const int r = (d + 7) * 3 + m * 5 + e;
+          t.world->h->plans.addPlanRecipe(day, meals.at(m), u"菜"_s + QString::number(r % 30), ids.at(r % 30), 1.0,
+                                          std::nullopt, false);
+        }
+      if ((d + 7) % 5 == 2) t.world->h->plans.addNote(day, u"记"_s + QString::number(d), {}, false);
+    }
+    t.world->h->plans.updateAppPlanList();
+    t.harness->settle();
+    auto* list = t.find(u"calendarList"_s);
+    QVERIFY(list && list->isVisible());
+    const QRectF sight = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    QQuickWindow* window = t.item->window();
+
+    struct Lines {
+      QQuickItem* row;
+      QQuickItem* lines;
+      QRectF at;
+    };
+    // Every shown line text of the made rows, where it stands in the window now.
+    const auto shownLines = [&] {
+      QList<Lines> out;
+      for (int i = 0; i < plan_calendar::kRowCount; ++i) {
+        QQuickItem* row = madeRow(list, i);
+        if (!row || !row->isVisible()) continue;
+        QList<QQuickItem*> todo{row};
+        while (!todo.isEmpty()) {
+          QQuickItem* it = todo.takeFirst();
+          if (!it->isVisible()) continue;
+          if (it->objectName() == u"planRecipeLines"_s)
+            out.append({row, it, it->mapRectToScene(QRectF(0, 0, it->width(), it->height()))});
+          todo += it->childItems();
+        }
+      }
+      std::sort(out.begin(), out.end(), [](const Lines& a, const Lines& b) { return a.at.top() < b.at.top(); });
+      return out;
+    };
+    // Empty when each row's lines stand under its date, apart and inside it; else the first fault.
+    const auto placementFault = [&](const QList<Lines>& lines) -> QString {
+      for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Lines& l = lines.at(i);
+        auto* date = QmlPageHarness::findItem(l.row, u"dateText"_s);
+        const QRectF dateAt = date->mapRectToScene(QRectF(0, 0, date->width(), date->height()));
+        const QRectF rowAt = l.row->mapRectToScene(QRectF(0, 0, l.row->width(), l.row->height()));
+        if (l.at.top() < dateAt.bottom() || l.at.bottom() > rowAt.bottom() || l.at.height() <= 0)
+          return l.row->objectName() + u" has a line text at "_s + QString::number(l.at.top());
+        if (i > 0 && l.at.top() < lines.at(i - 1).at.bottom())
+          return l.row->objectName() + u" has overlapping line texts"_s;
+      }
+      return {};
+    };
+    const auto menu = [&](const QString& name) { return t.page->findChild<QObject*>(name); };
+    const auto shown = [&](const QString& name, const char* property) {
+      QObject* m = menu(name);
+      return m && m->property(property).toBool();
+    };
+
+    // The end as far as the view knows: its height of rows not made yet is an estimate.
+    const auto end = [list] {
+      return list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
+    };
+    QVERIFY(end() - list->property("contentY").toReal() > 2 * list->height());
+    int clicked = 0;
+    for (qreal y = list->property("contentY").toReal() + 170; y <= end(); y += 170) {
+      list->setProperty("contentY", y);
+      t.harness->settle();
+      const QList<Lines> before = shownLines();
+      QVERIFY(!before.isEmpty());
+      QCOMPARE(placementFault(before), QString());
+      // A frame drawn moves nothing: no layout was left to it.
+      window->grabWindow();
+      const QList<Lines> drawn = shownLines();
+      QCOMPARE(drawn.size(), before.size());
+      for (qsizetype i = 0; i < drawn.size(); ++i) QCOMPARE(drawn.at(i).at, before.at(i).at);
+
+      // The lowest line text in sight: the row scrolled in last.
+      const Lines* target = nullptr;
+      for (const Lines& l : before)
+        if (sight.contains(l.at.topLeft() + QPointF(4, 1)) && sight.contains(l.at.bottomLeft() + QPointF(4, -1)))
+          target = &l;
+      if (!target) continue;
+      const QStringList names = target->lines->property("text").toString().split(u'\n');
+      const int k = int(names.size()) - 1;
+      const qreal lineHeight = target->at.height() / names.size();
+      QTest::mouseClick(window, Qt::RightButton, {},
+                        QPointF(target->at.left() + 4, target->at.top() + lineHeight * (k + 0.5)).toPoint());
+      t.harness->settle();
+      QTRY_VERIFY2(shown(u"entryMenu"_s, "opened"), qPrintable(target->row->objectName()));
+      QVERIFY(!shown(u"dayMenu"_s, "visible"));
+      QCOMPARE(menu(u"entryMenu"_s)->property("headText").toString(), names.at(k));
+      QMetaObject::invokeMethod(menu(u"entryMenu"_s), "dismiss");
+      QTRY_VERIFY(!shown(u"entryMenu"_s, "visible"));
+      ++clicked;
+    }
+    QVERIFY(clicked > 3);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // A plan added to a day binds that day's row alone, and the row keeps its blocks (a block
+  // per meal, read by place) whether the day keeps its number of meals or gains one.
+  void aPlanAddedBindsItsOwnDayAlone() {
+    QStringList ids;
+    Tab t(0, 1280, true, [&](CardWorld& w) {
+      ids = w.addRecipes(4, u"菜"_s);
+      for (int d = -1; d < 3; ++d)
+        for (const QString& meal : {u"早"_s, u"中"_s})
+          w.h->plans.addPlanRecipe(plan_test::today() + qint64(d) * PlanController::kDayMs, meal,
+                                   u"菜"_s + QString::number(d + 1), ids.at(d + 1), 1.0, std::nullopt, false);
+    });
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    auto* list = t.find(u"calendarList"_s);
+    QVERIFY(list);
+    // The meal blocks of the rows of the days around today, by row.
+    const auto blocksOf = [&](int rowIndex) {
+      QList<QQuickItem*> blocks;
+      QQuickItem* row = madeRow(list, rowIndex);
+      if (!row) return blocks;
+      QList<QQuickItem*> todo{row};
+      while (!todo.isEmpty()) {
+        QQuickItem* it = todo.takeFirst();
+        if (it->objectName() == u"planRecipeLines"_s && it->isVisible()) blocks << it->parentItem();
+        todo += it->childItems();
+      }
+      return blocks;
+    };
+    const auto linesOf = [&](int rowIndex) {
+      QStringList lines;
+      for (QQuickItem* block : blocksOf(rowIndex))
+        lines << QmlPageHarness::findItem(block, u"planRecipeLines"_s)->property("text").toString();
+      return lines;
+    };
+    const QList<int> rows{7, 8, 9};
+    for (int r : rows) QCOMPARE(blocksOf(r).size(), 2);
+    QHash<int, QList<QQuickItem*>> blocks;
+    std::vector<std::unique_ptr<QSignalSpy>> rebinds;
+    for (int r : rows) {
+      blocks[r] = blocksOf(r);
+      for (QQuickItem* block : blocks[r])
+        if (r != 7) rebinds.push_back(std::make_unique<QSignalSpy>(block, SIGNAL(valueChanged())));
+    }
+    const qint64 today = plan_test::today();
+    t.world->h->plans.addPlanRecipe(today, u"中"_s, u"菜3"_s, ids.at(3), 1.0, std::nullopt, true);
+    t.harness->settle();
+    QCOMPARE(linesOf(7), (QStringList{u"菜1"_s, u"菜1\n菜3"_s}));
+    QCOMPARE(blocksOf(7), blocks[7]);
+    t.world->h->plans.addPlanRecipe(today, u"晚"_s, u"菜0"_s, ids.at(0), 1.0, std::nullopt, true);
+    t.harness->settle();
+    QCOMPARE(linesOf(7), (QStringList{u"菜1"_s, u"菜1\n菜3"_s, u"菜0"_s}));
+    QCOMPARE(blocksOf(7).mid(0, 2), blocks[7]);
+    for (int r : rows) {
+      if (r == 7) continue;
+      QCOMPARE(blocksOf(r), blocks[r]);
+      QCOMPARE(linesOf(r).size(), 2);
+    }
+    for (const auto& spy : rebinds) QCOMPARE(spy->count(), 0);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
+  // Pictures of the calendar column, light and dark, narrow and wide, for a person to look at
+  // (not a check): meals of one and of many entries, a deleted recipe, a note, a day of a voice
+  // entry alone and days without plans.
+  void calendarScreenshots() {
+    const QString dir = qEnvironmentVariable("SAVORLARK_SHOT_DIR");
+    if (dir.isEmpty()) QSKIP("set SAVORLARK_SHOT_DIR to write pictures of the calendar");
+    QStringList ids;
+    Tab t(0, 1280, true, [&](CardWorld& w) {
+      ids = w.addRecipes(8, u"菜"_s);
+      const qint64 today = plan_test::today();
+      const qint64 day = PlanController::kDayMs;
+      for (int e = 0; e < 6; ++e) w.h->plans.addPlanRecipe(today, u"中"_s, u"菜"_s + QString::number(e), ids.at(e));
+      w.h->plans.addPlanRecipe(today, u"晚"_s, u"菜7"_s, ids.at(7));
+      w.h->plans.addNote(today + day, u"买菜，两行的备注：一直写下去直到它需要第二行才能放下这么多的字"_s, {});
+      w.h->plans.addPlanRecipe(today + day, u"早"_s, u"菜6"_s, ids.at(6));
+      w.h->plans.addVoice(today + 2 * day, u"voice.m4a"_s);
+      for (int d = 3; d < 12; d += 2) w.h->plans.addPlanRecipe(today + d * day, u"早"_s, u"菜"_s + QString::number(d % 8), ids.at(d % 8));
+      w.h->plans.addPlanRecipe(today - day, u"中"_s, u"菜5"_s, ids.at(5));
+    });
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    plan_test::deleteAsSyncWould(*t.world, ids.at(7));
+    t.harness->settle();
+    auto theme = t.harness->loadText("import QtQuick\nimport Savorlark\nQtObject { property var theme: Theme }\n");
+    auto* list = t.find(u"calendarList"_s);
+    QVERIFY(list);
+    for (const int width : {720, 1280}) {
+      t.item->window()->resize(width, 800);
+      t.item->setSize(QSizeF(width, 800));
+      for (const int mode : {1, 2}) {
+        theme->property("theme").value<QObject*>()->setProperty("appearanceOverride", mode);
+        const QString look = (mode == 1 ? u"light_"_s : u"dark_"_s) + QString::number(width);
+        for (const qreal y : {0.0, 700.0}) {
+          QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 7), Q_ARG(int, 0));
+          list->setProperty("contentY", list->property("contentY").toReal() + y);
+          t.harness->settle();
+          QTest::qWait(100);
+          t.item->window()->grabWindow().save(dir + u"/calendar_"_s + look + (y > 0 ? u"_scrolled"_s : u""_s) + u".png"_s);
+        }
+      }
+    }
   }
 
   void emptyNotebookShowsTheNewRecipeState() {

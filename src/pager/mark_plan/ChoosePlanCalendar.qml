@@ -9,11 +9,16 @@ Item {
 
     required property ChoosePlanCalendarLogic logic
 
+    // What a block slot past the day's blocks reads.
+    readonly property var noBlock: ({})
     function faint() {
         return Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
     }
     function escaped(text) {
         return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+    }
+    function placeRows() {
+        days.forceLayout()
     }
     // The menus are made at their first opening: the tab's first frame shows neither.
     function showDayMenu(dayKey, dateText, windowPos) {
@@ -96,6 +101,9 @@ Item {
             objectName: "calendarRow" + index
             width: ListView.view.width
             height: content.implicitHeight + 12
+            // A row's height follows its blocks at once; the view would move the rows under it
+            // only at its next frame's layout, and till then they overlaid its new lines.
+            onHeightChanged: Qt.callLater(column.placeRows)
             radius: 8
             color: selected ? Theme.colors.primaryContainer : Theme.styles.surface2
 
@@ -125,14 +133,19 @@ Item {
                 return block.entryAt(b.x, b.y)
             }
 
-            Column {
+            // Placed by hand, not by positioners: a day handed to this row has its blocks where
+            // they show as soon as its texts are laid out, without waiting for the next frame's
+            // layout pass (a right click before it hit the day, not the entry under it).
+            Item {
                 id: content
                 x: 6
                 y: 6
                 width: parent.width - 12
-                spacing: 2
+                implicitHeight: row.empty ? noPlan.y + noPlan.implicitHeight
+                                          : (blockList.lastBlock ? blockList.lastBlock.y + blockList.lastBlock.height : head.height) + 10
 
                 Item {
+                    id: head
                     width: parent.width
                     height: Math.max(dateLabel.implicitHeight, 24)
                     // The row's texts are plain Texts: a Label adds a control's font and palette
@@ -166,28 +179,59 @@ Item {
                     }
                 }
                 Text {
+                    id: noPlan
                     objectName: "noPlan"
+                    y: head.height + 2
                     visible: row.empty
                     text: qsTrId("无计划")
                     font.pixelSize: Theme.text.labelMedium
                     color: column.faint()
                 }
+                // By slots, not by the day's list: a row handed to another day keeps its blocks
+                // (a list, a new one at each hand-over, made them all again) and each reads its
+                // block by place. The slots only grow, one at a time (a new count would make
+                // them all again); those past the day's blocks are hidden.
                 Repeater {
-                    model: row.blocks
-                    delegate: Column {
+                    id: blockList
+                    readonly property int shown: row.blocks.length
+                    // The last block the day shows, when it shows any: the row ends under it.
+                    property Item lastBlock: null
+                    function fit() {
+                        while (slots.count < shown)
+                            slots.append({})
+                        lastBlock = shown > 0 ? itemAt(shown - 1) : null
+                    }
+                    onShownChanged: fit()
+                    Component.onCompleted: fit()
+                    model: ListModel { id: slots }
+                    // Each block stands under the one before it.
+                    onItemAdded: (index, item) => {
+                        item.above = index > 0 ? blockList.itemAt(index - 1) : null
+                        const below = blockList.itemAt(index + 1)
+                        if (below)
+                            below.above = item
+                        blockList.lastBlock = blockList.shown > 0 ? blockList.itemAt(blockList.shown - 1) : null
+                    }
+                    delegate: Item {
                         id: block
-                        required property var modelData
+                        required property int index
+                        property Item above: null
+                        readonly property var value: row.blocks[index] ?? column.noBlock
+                        readonly property bool meal: value.kind === "meal"
+                        visible: index < blockList.shown
+                        y: above ? above.y + above.height + 2 : head.height + 2
                         width: content.width
-                        spacing: 1
+                        height: meal ? recipeLines.y + recipeLines.height : noteHost.height
                         function entryAt(x, y) {
                             const p = block.mapToItem(recipeLines, x, y)
                             return recipeLines.visible && p.y >= 0 && p.y < recipeLines.height ? recipeLines.entryAt(p.y) : null
                         }
 
                         Text {
-                            visible: block.modelData.kind === "meal"
+                            id: mealTitle
+                            visible: block.meal
                             width: parent.width
-                            text: block.modelData.title !== undefined ? block.modelData.title : ""
+                            text: block.meal && block.value.title !== undefined ? block.value.title : ""
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: Theme.text.labelSmall
@@ -198,20 +242,22 @@ Item {
                         Text {
                             id: recipeLines
                             objectName: "planRecipeLines"
-                            readonly property bool meal: block.modelData.kind === "meal"
+                            readonly property bool meal: block.meal
                             visible: meal
+                            y: mealTitle.height + 1
                             // The entries' uids, a line each; a day's entries reach the row as
                             // these strings and its joined lines, not as an object each.
-                            readonly property var uids: meal ? block.modelData.uids : []
+                            readonly property var uids: meal ? block.value.uids : []
                             width: parent.width
+                            // Not clipped: it is only ever as tall as its lines, and a clip of
+                            // each meal was a clip region for every frame to work out.
                             height: meal ? implicitHeight : 0
-                            clip: true
                             // A recipe deleted since it was planned is struck through and faint.
-                            readonly property bool anyGone: meal && block.modelData.anyGone === true
-                            text: anyGone ? block.modelData.lines.split("\n").map((name, i) => block.modelData.gone[i] === true
+                            readonly property bool anyGone: meal && block.value.anyGone === true
+                            text: anyGone ? block.value.lines.split("\n").map((name, i) => block.value.gone[i] === true
                                                 ? "<s><font color=\"" + column.faint() + "\">" + column.escaped(name) + "</font></s>"
                                                 : column.escaped(name)).join("<br>")
-                                          : meal ? block.modelData.lines : ""
+                                          : meal ? block.value.lines : ""
                             textFormat: anyGone ? Text.StyledText : Text.PlainText
                             font.pixelSize: Theme.text.bodySmall
                             color: row.textColor
@@ -235,8 +281,9 @@ Item {
                         // A note's text and pictures, made for a note only: a day's meal blocks
                         // carry no hidden note parts (a list view each) for every scroll to pass.
                         Loader {
+                            id: noteHost
                             width: parent.width
-                            active: block.modelData.kind === "note"
+                            active: block.value.kind === "note"
                             visible: active
                             sourceComponent: Column {
                                 width: block.width
@@ -251,7 +298,7 @@ Item {
                                     Label {
                                         objectName: "noteText"
                                         width: parent.width - 24
-                                        text: block.modelData.text !== undefined ? block.modelData.text : ""
+                                        text: block.value.text !== undefined ? block.value.text : ""
                                         textFormat: Text.PlainText
                                         wrapMode: Text.Wrap
                                         maximumLineCount: 2
@@ -261,7 +308,7 @@ Item {
                                     }
                                     TapHandler {
                                         enabled: row.selected
-                                        onTapped: column.logic.openNote(block.modelData.uid)
+                                        onTapped: column.logic.openNote(block.value.uid)
                                     }
                                 }
                                 ListView {
@@ -272,7 +319,7 @@ Item {
                                     orientation: ListView.Horizontal
                                     spacing: 4
                                     clip: true
-                                    model: block.modelData.images
+                                    model: block.value.images
                                     delegate: Image {
                                         required property string modelData
                                         width: 36
@@ -287,7 +334,6 @@ Item {
                         }
                     }
                 }
-                Item { width: 1; height: row.empty ? 0 : 8 }
             }
         }
     }
