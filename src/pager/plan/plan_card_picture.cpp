@@ -37,22 +37,34 @@ qreal naturalWidth(const QString& text, const QFont& font) {
   return width;
 }
 
-// Draws one line of text with its top at `top`, shortened with an ellipsis to `width` when
-// wider (width < 0: never); says whether it was.
+// Draws one line of text with its top at `at`, shortened with an ellipsis to `width` when
+// wider (width < 0: never); says whether it was. A text that fits is shaped once.
 bool drawLine(QPainter& painter, const QString& text, const QFont& font, QPointF at, qreal width, QString* shown = nullptr) {
-  QString drawn = text;
+  const auto layOut = [&](const QString& drawn, QTextLayout& layout) {
+    layout.setText(drawn);
+    layout.setFont(font);
+    layout.setTextOption(optionOf(QTextOption::NoWrap));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    qreal natural = 0;
+    if (line.isValid()) {
+      line.setPosition(QPointF(0, 0));
+      natural = line.naturalTextWidth();
+    }
+    layout.endLayout();
+    return natural;
+  };
+  QTextLayout layout;
   bool elided = false;
-  if (width >= 0 && naturalWidth(text, font) > width + 0.01) {
-    drawn = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+  if (layOut(text, layout) > width + 0.01 && width >= 0) {
+    const QString cut = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+    layout.clearLayout();
+    layOut(cut, layout);
     elided = true;
+    if (shown) *shown = cut;
+  } else if (shown) {
+    *shown = text;
   }
-  if (shown) *shown = drawn;
-  QTextLayout layout(drawn, font);
-  layout.setTextOption(optionOf(QTextOption::NoWrap));
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  if (line.isValid()) line.setPosition(QPointF(0, 0));
-  layout.endLayout();
   layout.draw(&painter, at);
   return elided;
 }
@@ -130,8 +142,7 @@ void PlanCardPictureBase::componentComplete() {
 
 void PlanCardPictureBase::changedShown() {
   if (!m_complete) return;
-  measure();
-  Q_EMIT measured();
+  if (measure()) Q_EMIT measured();
   redraw();
 }
 
@@ -191,20 +202,24 @@ void PlanCaptionPicture::setWeekday(const QString& weekday) {
   changedShown();
 }
 
-void PlanCaptionPicture::measure() {
+bool PlanCaptionPicture::measure() {
   const PlanCardLook& look = lookOr();
-  const qreal captionWidth = naturalWidth(m_caption, look.m_captionFont);
-  const qreal weekdayWidth = naturalWidth(m_weekday, look.m_nameFont);
+  // Each text shaped again only when it or its font changed (a card handed on sets both).
+  if (m_caption != m_measured[0].text || look.m_captionFont != m_measured[0].font)
+    m_measured[0] = {m_caption, look.m_captionFont, std::ceil(naturalWidth(m_caption, look.m_captionFont))};
+  if (m_weekday != m_measured[1].text || look.m_nameFont != m_measured[1].font)
+    m_measured[1] = {m_weekday, look.m_nameFont, std::ceil(naturalWidth(m_weekday, look.m_nameFont))};
   // As a row of the two texts 6 apart.
-  setImplicitWidth(std::ceil(captionWidth) + 6 + std::ceil(weekdayWidth));
+  setImplicitWidth(m_measured[0].width + 6 + m_measured[1].width);
   setImplicitHeight(std::max(look.m_captionLine, look.m_nameLine));
+  return false;
 }
 
 void PlanCaptionPicture::draw(QPainter& painter, QStringList&) {
   const PlanCardLook& look = lookOr();
   painter.setPen(textColor());
   drawLine(painter, m_caption, look.m_captionFont, QPointF(0, 0), -1);
-  const qreal x = std::ceil(naturalWidth(m_caption, look.m_captionFont)) + 6;
+  const qreal x = m_measured[0].width + 6;
   // Later days' weekday is the card's text colour at three quarters.
   painter.setPen(history() ? mutedColor() : withAlpha(mutedColor(), 0.75));
   drawLine(painter, m_weekday, look.m_nameFont, QPointF(x, 0), -1);
@@ -254,8 +269,10 @@ void PlanMealPicture::setLitDown(bool down) {
   redraw();
 }
 
-void PlanMealPicture::measure() {
+bool PlanMealPicture::measure() {
   const PlanCardLook& look = lookOr();
+  const QRectF column = columnRect();
+  const QString said = spoken();
   m_rows.clear();
   for (const QVariant& value : std::as_const(m_recipes)) {
     const QVariantMap map = value.toMap();
@@ -264,9 +281,14 @@ void PlanMealPicture::measure() {
     row.gone = map.value(u"gone"_s).toBool();
     m_rows.push_back(row);
   }
-  // The meal name's lines at the column's width (a name of no text is still a line high).
-  bool elided = false;
-  m_mealLines = wrapped(m_meal, look.m_mealFont, m_mealWidth, 3, &elided);
+  // The meal name's lines at the column's width (a name of no text is still a line high),
+  // wrapped again only when the name, the width or the font changed.
+  if (m_meal != m_wrappedMeal || m_mealWidth != m_wrappedWidth || look.m_mealFont != m_wrappedFont) {
+    m_mealLines = wrapped(m_meal, look.m_mealFont, m_mealWidth, 3, &m_mealElided);
+    m_wrappedMeal = m_meal;
+    m_wrappedWidth = m_mealWidth;
+    m_wrappedFont = look.m_mealFont;
+  }
   m_mealHeight = look.m_mealLine * std::max<qsizetype>(1, m_mealLines.size());
   // Each row as high as its tallest part and 4 more, at least 36.
   qreal y = 0;
@@ -292,6 +314,7 @@ void PlanMealPicture::measure() {
     m_goneRows = gone;
     Q_EMIT goneRowsChanged();
   }
+  return columnRect() != column || spoken() != said || !m_goneRows.isEmpty() || m_editMode;
 }
 
 QRectF PlanMealPicture::columnRect() const {
@@ -357,9 +380,7 @@ void PlanMealPicture::draw(QPainter& painter, QStringList& elided) {
   // The meal time's name in its column.
   painter.setPen(look.m_mealColor);
   qreal y = m_editMode ? 12 : 2;
-  bool mealElided = false;
-  wrapped(m_meal, look.m_mealFont, m_mealWidth, 3, &mealElided);
-  if (mealElided) elided << m_meal;
+  if (m_mealElided) elided << m_meal;
   for (const QString& line : std::as_const(m_mealLines)) {
     drawLine(painter, line, look.m_mealFont, QPointF(0, y), -1);
     y += look.m_mealLine;

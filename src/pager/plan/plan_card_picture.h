@@ -102,8 +102,9 @@ protected:
   void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
   void itemChange(ItemChange change, const ItemChangeData& value) override;
 
-  // Works out the item's implicit height (cheap: no texts shaped but wrapped meal names).
-  virtual void measure() = 0;
+  // Works out the item's implicit height (cheap: no texts shaped but those that changed); says
+  // whether the places of the parts over the picture may have moved.
+  virtual bool measure() = 0;
   // Draws what the item shows; `elided` collects the texts drawn shortened.
   virtual void draw(QPainter& painter, QStringList& elided) = 0;
   // Nothing to draw: no picture, no node.
@@ -147,12 +148,19 @@ Q_SIGNALS:
   void weekdayChanged();
 
 protected:
-  void measure() override;
+  bool measure() override;
   void draw(QPainter& painter, QStringList& elided) override;
 
 private:
+  struct Measured {
+    QString text;
+    QFont font;
+    qreal width = 0;
+  };
   QString m_caption;
   QString m_weekday;
+  // The caption's and the weekday's widths as last shaped.
+  Measured m_measured[2];
 };
 
 // A meal time of a day card: its name in the card's meal column (wrapped between words, at most
@@ -221,7 +229,7 @@ Q_SIGNALS:
   void goneRowsChanged();
 
 protected:
-  void measure() override;
+  bool measure() override;
   void draw(QPainter& painter, QStringList& elided) override;
   [[nodiscard]] bool blank() const override { return m_rows.empty(); }
 
@@ -244,6 +252,10 @@ private:
   std::vector<Row> m_rows;
   // The meal name's lines as wrapped at the column's width, and their height.
   QStringList m_mealLines;
+  bool m_mealElided = false;
+  QString m_wrappedMeal;
+  qreal m_wrappedWidth = -1;
+  QFont m_wrappedFont;
   qreal m_mealHeight = 0;
   qreal m_columnTop = 0;
   qreal m_columnHeight = 0;
