@@ -3,6 +3,8 @@
 #include "view/image/picture_node.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QTextLayout>
@@ -22,20 +24,32 @@ QTextOption optionOf(QTextOption::WrapMode wrap) {
   return option;
 }
 
-// One line of text at its natural width.
-qreal naturalWidth(const QString& text, const QFont& font) {
+// One line of text at its natural width and its height (a line of a fallback font, a CJK
+// one, is taller), kept for the texts a list shows again and again.
+struct Metrics {
+  qreal width = 0;
+  qreal height = 0;
+};
+Metrics metricsOf(const QString& text, const QFont& font) {
+  static QHash<QString, Metrics> kept;
+  const QString key = font.key() + u'|' + text;
+  if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
   QTextLayout layout(text, font);
   layout.setTextOption(optionOf(QTextOption::NoWrap));
   layout.beginLayout();
   QTextLine line = layout.createLine();
-  qreal width = 0;
+  Metrics m;
   if (line.isValid()) {
     line.setLineWidth(1e6);
-    width = line.naturalTextWidth();
+    m.width = line.naturalTextWidth();
+    m.height = line.height();
   }
   layout.endLayout();
-  return width;
+  if (kept.size() > 4096) kept.clear();
+  kept.insert(key, m);
+  return m;
 }
+qreal naturalWidth(const QString& text, const QFont& font) { return metricsOf(text, font).width; }
 
 // Draws one line of text with its top at `at`, shortened with an ellipsis to `width` when
 // wider (width < 0: never); says whether it was. A text that fits is shaped once.
@@ -65,15 +79,17 @@ bool drawLine(QPainter& painter, const QString& text, const QFont& font, QPointF
   } else if (shown) {
     *shown = text;
   }
-  layout.draw(&painter, at);
+  // As a text item draws its lines: glyph run by glyph run.
+  for (const QGlyphRun& run : layout.glyphRuns()) painter.drawGlyphRun(at, run);
   return elided;
 }
 
 // A meal time's name wrapped between words at the column's width: its lines, at most
 // `maxLines`, the last elided when more is left.
-QStringList wrapped(const QString& text, const QFont& font, qreal width, int maxLines, bool* elided) {
+QStringList wrapped(const QString& text, const QFont& font, qreal width, int maxLines, bool* elided, qreal* height) {
   QStringList out;
   *elided = false;
+  *height = 0;
   if (text.isEmpty()) return out;
   QTextLayout layout(text, font);
   layout.setTextOption(optionOf(QTextOption::WordWrap));
@@ -82,6 +98,7 @@ QStringList wrapped(const QString& text, const QFont& font, qreal width, int max
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLineWidth(std::max<qreal>(0, width));
+    *height += line.height();
     if (out.size() == maxLines - 1 && line.textStart() + line.textLength() < text.size()) {
       const QString rest = text.mid(line.textStart());
       out << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
@@ -206,12 +223,14 @@ bool PlanCaptionPicture::measure() {
   const PlanCardLook& look = lookOr();
   // Each text shaped again only when it or its font changed (a card handed on sets both).
   if (m_caption != m_measured[0].text || look.m_captionFont != m_measured[0].font)
-    m_measured[0] = {m_caption, look.m_captionFont, std::ceil(naturalWidth(m_caption, look.m_captionFont))};
+    m_measured[0] = {m_caption, look.m_captionFont, std::ceil(naturalWidth(m_caption, look.m_captionFont)),
+                     metricsOf(m_caption, look.m_captionFont).height};
   if (m_weekday != m_measured[1].text || look.m_nameFont != m_measured[1].font)
-    m_measured[1] = {m_weekday, look.m_nameFont, std::ceil(naturalWidth(m_weekday, look.m_nameFont))};
+    m_measured[1] = {m_weekday, look.m_nameFont, std::ceil(naturalWidth(m_weekday, look.m_nameFont)),
+                     metricsOf(m_weekday, look.m_nameFont).height};
   // As a row of the two texts 6 apart.
   setImplicitWidth(m_measured[0].width + 6 + m_measured[1].width);
-  setImplicitHeight(std::max(look.m_captionLine, look.m_nameLine));
+  setImplicitHeight(std::max({look.m_captionLine, look.m_nameLine, m_measured[0].height, m_measured[1].height}));
   return false;
 }
 
@@ -284,16 +303,17 @@ bool PlanMealPicture::measure() {
   // The meal name's lines at the column's width (a name of no text is still a line high),
   // wrapped again only when the name, the width or the font changed.
   if (m_meal != m_wrappedMeal || m_mealWidth != m_wrappedWidth || look.m_mealFont != m_wrappedFont) {
-    m_mealLines = wrapped(m_meal, look.m_mealFont, m_mealWidth, 3, &m_mealElided);
+    m_mealLines = wrapped(m_meal, look.m_mealFont, m_mealWidth, 3, &m_mealElided, &m_wrappedHeight);
     m_wrappedMeal = m_meal;
     m_wrappedWidth = m_mealWidth;
     m_wrappedFont = look.m_mealFont;
   }
-  m_mealHeight = look.m_mealLine * std::max<qsizetype>(1, m_mealLines.size());
+  m_mealHeight = m_mealLines.isEmpty() ? look.m_mealLine : m_wrappedHeight;
   // Each row as high as its tallest part and 4 more, at least 36.
   qreal y = 0;
   for (Row& row : m_rows) {
-    qreal tallest = look.m_nameLine;
+    row.line = std::max(look.m_nameLine, metricsOf(row.name, row.gone ? look.m_goneFont : look.m_nameFont).height);
+    qreal tallest = row.line;
     if (m_editMode) tallest = std::max(tallest, look.m_checkSize.height());
     if (row.gone) tallest = std::max(tallest, look.m_goneSize.height());
     row.top = y;
@@ -383,7 +403,7 @@ void PlanMealPicture::draw(QPainter& painter, QStringList& elided) {
   if (m_mealElided) elided << m_meal;
   for (const QString& line : std::as_const(m_mealLines)) {
     drawLine(painter, line, look.m_mealFont, QPointF(0, y), -1);
-    y += look.m_mealLine;
+    y += std::max(look.m_mealLine, metricsOf(line, look.m_mealFont).height);
   }
   // The light under the row the pointer is on.
   if (m_litRow >= 0 && m_litRow < static_cast<int>(m_rows.size())) {
@@ -399,7 +419,7 @@ void PlanMealPicture::draw(QPainter& painter, QStringList& elided) {
     const qreal width = nameWidth(row, naturalWidth(row.name, font));
     painter.setPen(row.gone ? mutedColor() : textColor());
     QString shown;
-    const QPointF at(box.x() + 2 + nameLead(), box.y() + std::round((box.height() - look.m_nameLine) / 2));
+    const QPointF at(box.x() + 2 + nameLead(), box.y() + std::round((box.height() - row.line) / 2));
     if (drawLine(painter, row.name, font, at, width, &shown)) elided << row.name;
     m_shownNames << shown;
   }

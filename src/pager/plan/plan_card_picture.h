@@ -156,6 +156,7 @@ private:
     QString text;
     QFont font;
     qreal width = 0;
+    qreal height = 0;
   };
   QString m_caption;
   QString m_weekday;
@@ -237,6 +238,8 @@ private:
   struct Row {
     QString name;
     bool gone = false;
+    // The name's line height.
+    qreal line = 0;
     qreal top = 0;
     qreal height = 0;
   };
@@ -256,6 +259,7 @@ private:
   QString m_wrappedMeal;
   qreal m_wrappedWidth = -1;
   QFont m_wrappedFont;
+  qreal m_wrappedHeight = 0;
   qreal m_mealHeight = 0;
   qreal m_columnTop = 0;
   qreal m_columnHeight = 0;
