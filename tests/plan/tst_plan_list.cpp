@@ -618,9 +618,9 @@ private Q_SLOTS:
     QVERIFY(card->width() <= 600);
     for (const auto& [name, shown] : {std::pair{u"planBottomBar"_s, edit}, std::pair{u"planEditToggle"_s, !edit},
                                       std::pair{u"planRecipeCheck"_s, edit}, std::pair{u"planEditHint"_s, edit}}) {
-      // The check boxes are made in edit mode only.
+      // The check boxes and the bar are made in edit mode only.
       auto* found = QmlPageHarness::findItem(item, name);
-      QVERIFY2(found || (name == u"planRecipeCheck"_s && !shown), qPrintable(name));
+      QVERIFY2(found || (name != u"planEditToggle"_s && name != u"planEditHint"_s && !shown), qPrintable(name));
       QCOMPARE(found && found->isVisible(), shown);
     }
     page.reset();

@@ -100,9 +100,11 @@ Page {
     }
     // The parts a recipe row holds beside its name, measured once for the cards' pictures: the
     // edit mode's check box and a deleted recipe's note (with its button in home mode).
-    CheckBox {
+    Loader {
         id: checkProbe
+        active: logic.editMode
         visible: false
+        sourceComponent: CheckBox {}
     }
     Label {
         id: goneProbe
@@ -128,7 +130,7 @@ Page {
         historyMutedColor: Theme.colors.onSurfaceVariant
         mealColor: Theme.colors.primary
         lightColor: Theme.colors.onSurface
-        checkSize: Qt.size(checkProbe.implicitWidth, checkProbe.implicitHeight)
+        checkSize: checkProbe.item ? Qt.size(checkProbe.item.implicitWidth, checkProbe.item.implicitHeight) : Qt.size(0, 0)
         // As the note's row lays it out: the note, then the button 5 on (home mode only).
         goneSize: logic.editMode ? Qt.size(goneProbe.implicitWidth, goneProbe.implicitHeight)
                                  : Qt.size(goneProbe.implicitWidth + 5 + 36, Math.max(36, goneProbe.implicitHeight))
@@ -140,28 +142,31 @@ Page {
         objectName: "planEntryMenu"
     }
 
-    // Loading, failed, empty.
-    ColumnLayout {
+    // Loading, failed, empty: made only then (a plan's first frame has no need of them).
+    Loader {
         anchors.centerIn: parent
-        visible: logic.loadState !== 1 || logic.noPlan
-        spacing: 12
-        BusyIndicator {
-            Layout.alignment: Qt.AlignHCenter
-            visible: logic.loadState === 0
-            running: visible
-        }
-        Label {
-            objectName: "planStateText"
-            Layout.alignment: Qt.AlignHCenter
-            visible: logic.loadState !== 0
-            text: logic.loadState === 2 ? qsTrId("加载错误") : qsTrId("无计划")
-            color: Theme.colors.onSurfaceVariant
-        }
-        Button {
-            objectName: "planStateButton"
-            Layout.alignment: Qt.AlignHCenter
-            text: logic.loadState === 0 ? qsTrId("取消") : logic.loadState === 2 ? qsTrId("重试") : qsTrId("返回")
-            onClicked: logic.loadState === 2 ? logic.reload() : Navigator.back()
+        active: logic.loadState !== 1 || logic.noPlan
+        visible: active
+        sourceComponent: ColumnLayout {
+            spacing: 12
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                visible: logic.loadState === 0
+                running: visible
+            }
+            Label {
+                objectName: "planStateText"
+                Layout.alignment: Qt.AlignHCenter
+                visible: logic.loadState !== 0
+                text: logic.loadState === 2 ? qsTrId("加载错误") : qsTrId("无计划")
+                color: Theme.colors.onSurfaceVariant
+            }
+            Button {
+                objectName: "planStateButton"
+                Layout.alignment: Qt.AlignHCenter
+                text: logic.loadState === 0 ? qsTrId("取消") : logic.loadState === 2 ? qsTrId("重试") : qsTrId("返回")
+                onClicked: logic.loadState === 2 ? logic.reload() : Navigator.back()
+            }
         }
     }
 
@@ -450,30 +455,33 @@ Page {
             }
         }
 
-        // The edit mode's actions, each only while something is ticked.
-        RowLayout {
-            objectName: "planBottomBar"
+        // The edit mode's actions, each only while something is ticked; made in edit mode only.
+        Loader {
             Layout.fillWidth: true
             Layout.maximumWidth: 600
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 8
-            visible: logic.editMode
-            BarButton {
-                objectName: "planDelete"
-                text: qsTrId("删除") + "(" + logic.selectedCount + ")"
-                // The delete style.
-                Material.foreground: Theme.colors.error
-                onClicked: logic.deleteSelected()
-            }
-            BarButton {
-                objectName: "planMove"
-                text: qsTrId("移动到...")
-                onClicked: logic.openMove()
-            }
-            BarButton {
-                objectName: "planShift"
-                text: qsTrId("延迟/提前")
-                onClicked: logic.openShift()
+            active: logic.editMode
+            visible: active
+            sourceComponent: RowLayout {
+                objectName: "planBottomBar"
+                BarButton {
+                    objectName: "planDelete"
+                    text: qsTrId("删除") + "(" + logic.selectedCount + ")"
+                    // The delete style.
+                    Material.foreground: Theme.colors.error
+                    onClicked: logic.deleteSelected()
+                }
+                BarButton {
+                    objectName: "planMove"
+                    text: qsTrId("移动到...")
+                    onClicked: logic.openMove()
+                }
+                BarButton {
+                    objectName: "planShift"
+                    text: qsTrId("延迟/提前")
+                    onClicked: logic.openShift()
+                }
             }
         }
     }
