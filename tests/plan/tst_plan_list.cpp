@@ -11,11 +11,13 @@
 #include "text_fit.h"
 
 #include "app/navigation/navigator.h"
+#include "pager/plan/plan_card_picture.h"
 #include "pager/plan/plan_page_logic.h"
 #include "view/kit/dialog_kit.h"
 
 #include <QSignalSpy>
 #include <QFontMetricsF>
+#include <QQmlParserStatus>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -101,6 +103,45 @@ std::unique_ptr<CardWorld> lunchOfTwo(QmlPageHarness& harness) {
   world->h->loadAll();
   harness.provide<SessionParts>(std::make_shared<WorldSession>(*world));
   return world;
+}
+
+// A recipe row as its card draws it: the meal's picture, the row's place in it and the name
+// as drawn.
+struct ShownRow {
+  PlanMealPicture* meal = nullptr;
+  int row = -1;
+  QString name;
+  [[nodiscard]] QRectF scene() const { return meal->mapRectToScene(meal->rowRect(row)); }
+  [[nodiscard]] QPoint at(qreal across = 0.5) const {
+    const QRectF box = scene();
+    return QPointF(box.left() + box.width() * across, box.center().y()).toPoint();
+  }
+  // The shown part below the meal named so whose middle lies on this row.
+  [[nodiscard]] QQuickItem* part(const QString& name) const {
+    const QRectF box = scene();
+    return page_input::firstShown(meal, [&](QQuickItem* i) {
+      return i->objectName() == name && box.contains(i->mapToScene(QPointF(i->width() / 2, i->height() / 2)));
+    });
+  }
+};
+// The recipe rows shown below root, in the cards' order.
+QList<ShownRow> shownRows(QQuickItem* root) {
+  QList<ShownRow> out;
+  const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    if (!i->isVisible()) return;
+    if (auto* meal = qobject_cast<PlanMealPicture*>(i)) {
+      const QStringList names = meal->shownNames();
+      for (int r = 0; r < names.size(); ++r) out << ShownRow{meal, r, names.at(r)};
+    }
+    for (QQuickItem* c : i->childItems()) walk(c);
+  };
+  walk(root);
+  return out;
+}
+ShownRow shownRow(QQuickItem* root, const QString& name) {
+  for (const ShownRow& r : shownRows(root))
+    if (r.name == name) return r;
+  return {};
 }
 }  // namespace
 
@@ -422,18 +463,26 @@ private Q_SLOTS:
     page_input::waitStill(item->window());
     auto* page = qobject_cast<QQuickItem*>(navigator.currentItem());
     QVERIFY(page);
-    QQuickItem* row = page_input::shown(page, u"planRecipeRow"_s);
-    QVERIFY(row);
-    QCOMPARE(QmlPageHarness::findItem(row, u"planRecipeName"_s)->property("text").toString(), u"菜0"_s);
-    // The card's light: shown only under the pointer, over the row's own place.
-    QQuickItem* light = QmlPageHarness::findItem(page, u"planRowLight"_s);
-    QVERIFY(light && !light->isVisible());
-    const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    const ShownRow row = shownRow(page, u"菜0"_s);
+    QVERIFY(row.meal);
+    // The light: drawn only under the pointer, over the row's own place.
+    QCOMPARE(row.meal->litRow(), -1);
+    const QImage unlit = row.meal->picture();
+    const QPoint centre = row.at();
+    // Beside the row, over the meal time's name, nothing is lit.
+    QTest::mouseMove(item->window(), row.meal->mapToScene(QPointF(2, row.meal->height() / 2)).toPoint());
+    harness->settle();
+    QCOMPARE(row.meal->litRow(), -1);
     QTest::mouseMove(item->window(), centre);
-    QTRY_VERIFY(light->isVisible());
-    QCOMPARE(light->mapRectToScene(light->boundingRect()), row->mapRectToScene(row->boundingRect()));
+    QTRY_COMPARE(row.meal->litRow(), row.row);
+    QTRY_VERIFY(row.meal->picture() != unlit);
+    // Lit on the row's place only: the meal time's column is drawn as before.
+    const QRectF lit = row.meal->rowRect(row.row);
+    const QImage now = row.meal->picture();
+    QCOMPARE(now.pixel(int(lit.left()) + 1, int(lit.center().y())) == unlit.pixel(int(lit.left()) + 1, int(lit.center().y())), false);
+    QCOMPARE(now.copy(0, 0, int(lit.left()) - 1, now.height()), unlit.copy(0, 0, int(lit.left()) - 1, unlit.height()));
     QTest::mouseMove(item->window(), QPoint(2, 790));
-    QTRY_VERIFY(!light->isVisible());
+    QTRY_COMPARE(row.meal->litRow(), -1);
     QObject* menu = page->findChild<QObject*>(u"planEntryMenu"_s);
     QVERIFY(menu);
     QTest::mouseClick(item->window(), Qt::RightButton, {}, centre);
@@ -450,7 +499,8 @@ private Q_SLOTS:
   }
 
   // The day cards are handed on as the list scrolls: every card made shows exactly its own
-  // day's recipes and notes, in order, however many the day before it had.
+  // day's recipes and notes, in order, however many the day before it had (once drawn: the
+  // cards below the fold are made between frames).
   void cardsShowTheirOwnDayWhileScrolling() {
     auto harness = std::make_unique<QmlPageHarness>();
     auto world = std::make_unique<CardWorld>();
@@ -490,7 +540,11 @@ private Q_SLOTS:
     std::function<void(QQuickItem*, QStringList&)> collect = [&](QQuickItem* it, QStringList& out) {
       if (!it->isVisible()) return;
       const QString name = it->objectName();
-      if (name == u"planRecipeRow"_s || name == u"planNoteRow"_s) {
+      if (auto* meal = qobject_cast<PlanMealPicture*>(it); meal && !meal->recipes().isEmpty()) {
+        out << meal->shownNames();
+        return;
+      }
+      if (name == u"planNoteRow"_s) {
         QList<QQuickItem*> inner = it->childItems();
         while (!inner.isEmpty()) {
           QQuickItem* t = inner.takeFirst();
@@ -522,16 +576,16 @@ private Q_SLOTS:
       }
       return checked > 0 ? QString() : u"no card made"_s;
     };
-    QCOMPARE(checkMade(), QString());
+    QTRY_COMPARE(checkMade(), QString());
     const auto end = [&] { return list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height(); };
     for (qreal y = list->property("originY").toReal(); y < end(); y += 200) {
       list->setProperty("contentY", y);
       harness->settle();
-      QCOMPARE(checkMade(), QString());
+      QTRY_COMPARE(checkMade(), QString());
     }
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     harness->settle();
-    QCOMPARE(checkMade(), QString());
+    QTRY_COMPARE(checkMade(), QString());
     page.reset();
     harness->settle();
     SL_VERIFY_NO_QML_PROBLEMS(*harness);
@@ -564,9 +618,10 @@ private Q_SLOTS:
     QVERIFY(card->width() <= 600);
     for (const auto& [name, shown] : {std::pair{u"planBottomBar"_s, edit}, std::pair{u"planEditToggle"_s, !edit},
                                       std::pair{u"planRecipeCheck"_s, edit}, std::pair{u"planEditHint"_s, edit}}) {
+      // The check boxes and the bar are made in edit mode only.
       auto* found = QmlPageHarness::findItem(item, name);
-      QVERIFY2(found, qPrintable(name));
-      QCOMPARE(found->isVisible(), shown);
+      QVERIFY2(found || (name != u"planEditToggle"_s && name != u"planEditHint"_s && !shown), qPrintable(name));
+      QCOMPARE(found && found->isVisible(), shown);
     }
     page.reset();
     harness->settle();
@@ -599,20 +654,9 @@ private Q_SLOTS:
     // Each recipe row: its name, whether it says it was deleted, whether it offers removal.
     const auto rows = [&] {
       QStringList out;
-      QList<QQuickItem*> stack{item};
-      while (!stack.isEmpty()) {
-        QQuickItem* i = stack.takeFirst();
-        if (i->objectName() == u"planRecipeRow"_s && i->isVisible()) {
-          const auto shown = [i](const QString& name) {
-            auto* found = QmlPageHarness::findItem(i, name);
-            return found && found->isVisible();
-          };
-          out << QmlPageHarness::findItem(i, u"planRecipeName"_s)->property("text").toString() +
-                     (shown(u"planRecipeGone"_s) ? u" deleted"_s : QString()) +
-                     (shown(u"planRecipeRemove"_s) ? u" remove"_s : QString());
-        }
-        stack << i->childItems();
-      }
+      for (const ShownRow& r : shownRows(item))
+        out << r.name + (r.part(u"planRecipeGone"_s) ? u" deleted"_s : QString()) +
+                   (r.part(u"planRecipeRemove"_s) ? u" remove"_s : QString());
       return out;
     };
     QTRY_COMPARE(rows(), (QStringList{u"菜0"_s, edit ? u"菜1 deleted"_s : u"菜1 deleted remove"_s}));
@@ -646,15 +690,9 @@ private Q_SLOTS:
     auto page = loadListPage(*harness, true);
     auto* item = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
-    QQuickItem* check = nullptr;
-    QList<QQuickItem*> stack{item};
-    while (!stack.isEmpty() && !check) {
-      QQuickItem* i = stack.takeFirst();
-      if (i->objectName() == u"planRecipeRow"_s && i->isVisible() &&
-          QmlPageHarness::findItem(i, u"planRecipeName"_s)->property("text").toString() == u"菜1"_s)
-        check = QmlPageHarness::findItem(i, u"planRecipeCheck"_s);
-      stack << i->childItems();
-    }
+    const ShownRow row = shownRow(item, u"菜1"_s);
+    QVERIFY(row.meal);
+    QQuickItem* check = row.part(u"planRecipeCheck"_s);
     QVERIFY(check);
     const auto press = [&](QQuickItem* target) {
       QTest::mouseClick(item->window(), Qt::LeftButton, {},
@@ -679,16 +717,11 @@ private Q_SLOTS:
     auto page = loadListPage(*harness, true);
     auto* item = qobject_cast<QQuickItem*>(page.get());
     QVERIFY2(item, qPrintable(harness->problems().join(u'\n')));
-    const auto row = [&](const QString& name) {
-      return page_input::firstShown(item, [&](QQuickItem* i) {
-        return i->objectName() == u"planRecipeRow"_s &&
-               QmlPageHarness::findItem(i, u"planRecipeName"_s)->property("text").toString() == name;
-      });
-    };
+    const auto row = [&](const QString& name) { return shownRow(item, name); };
     QObject* logic = item->property("logic").value<QObject*>();
-    QVERIFY(logic && row(u"菜0"_s) && row(u"菜1"_s));
-    const auto press = [&](QQuickItem* target, Qt::MouseButton button) {
-      QTest::mouseClick(item->window(), button, {}, target->mapToScene(QPointF(target->width() * 0.75, target->height() / 2)).toPoint());
+    QVERIFY(logic && row(u"菜0"_s).meal && row(u"菜1"_s).meal);
+    const auto press = [&](const ShownRow& target, Qt::MouseButton button) {
+      QTest::mouseClick(item->window(), button, {}, target.at(0.75));
       harness->settle();
     };
     press(row(u"菜0"_s), Qt::RightButton);
@@ -741,6 +774,63 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*harness);
   }
 
+  // A meal time's picture on its own: its name wrapped between words on at most three lines
+  // (the last shortened when more is left), its rows one under the other beside the meal
+  // column and found by their place, the column centred beside a taller name.
+  void mealPictureLaysOut_data() {
+    QTest::addColumn<QString>("meal");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("one line") << u"Lunch"_s << 1 << false;
+    QTest::newRow("wrapped") << u"Late evening snack"_s << 3 << false;
+    QTest::newRow("shortened") << u"A very long late evening snack time"_s << 3 << true;
+  }
+  void mealPictureLaysOut() {
+    QFETCH(QString, meal);
+    QFETCH(int, lines);
+    QFETCH(bool, elided);
+    PlanCardLook look;
+    QFont font;
+    font.setPixelSize(14);
+    look.m_mealFont = look.m_nameFont = look.m_goneFont = font;
+    look.m_mealLine = look.m_nameLine = QFontMetricsF(font).height();
+    PlanMealPicture picture;
+    static_cast<QQmlParserStatus&>(picture).classBegin();
+    picture.setLook(&look);
+    picture.setWidth(400);
+    picture.setMealWidth(QFontMetricsF(font).horizontalAdvance(u"evening"_s) + 2);
+    picture.setMealTimeName(meal);
+    picture.setRecipes({QVariantMap{{u"uid"_s, u"a"_s}, {u"name"_s, u"Soup"_s}},
+                        QVariantMap{{u"uid"_s, u"b"_s}, {u"name"_s, u"Bread"_s}, {u"gone"_s, true}}});
+    static_cast<QQmlParserStatus&>(picture).componentComplete();
+    const QStringList shown = picture.mealLines();
+    QCOMPARE(shown.size(), lines);
+    QCOMPARE(shown.last().endsWith(u'…'), elided);
+    // Whole words on each line but a shortened last one.
+    for (qsizetype i = 0; i < shown.size() - (elided ? 1 : 0); ++i)
+      for (const QString& word : shown.at(i).split(u' '))
+        QVERIFY2(meal.split(u' ').contains(word), qPrintable(shown.join(u'|')));
+    QCOMPARE(picture.implicitHeight(), std::max(2 + lines * look.m_mealLine, 2 * 36.0));
+    // The rows: 36 high, one under the other, centred beside the name, after the meal column.
+    const QRectF first = picture.rowRect(0);
+    const QRectF second = picture.rowRect(1);
+    QCOMPARE(first.left(), picture.mealWidth() + 12);
+    QCOMPARE(first.bottom(), second.top());
+    QCOMPARE(first.top(), (picture.implicitHeight() - 72) / 2);
+    QCOMPARE(picture.rowAt(first.center().x(), first.center().y()), 0);
+    QCOMPARE(picture.rowAt(second.center().x(), second.bottom() - 1), 1);
+    QCOMPARE(picture.rowAt(4, first.center().y()), -1);
+    QCOMPARE(picture.rowAt(first.center().x(), second.bottom() + 1), -1);
+    // The deleted recipe's note lies in its row after its name; the other has none.
+    QCOMPARE(picture.goneRows(), QVariantList{1});
+    QVERIFY(picture.goneRect(0).isNull());
+    const QRectF gone = picture.goneRect(1);
+    QVERIFY(second.contains(gone.center()));
+    QVERIFY(gone.left() >= second.left() + QFontMetricsF(font).horizontalAdvance(u"Bread"_s));
+    QCOMPARE(picture.recipeAt(1).value(u"uid"_s).toString(), u"b"_s);
+    QVERIFY(picture.recipeAt(2).isEmpty());
+  }
+
   // Every text of the list fits or wraps, in both modes, in German, Japanese and English, at
   // 720 and 1280 wide and at the default and the largest text size.
   void textsFit_data() { text_fit::addRows(); }
@@ -779,12 +869,15 @@ private Q_SLOTS:
       // ("Frühstück", not "Frühst" over "ück").
       int names = 0;
       const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
-        if (i->objectName() == u"planMealName"_s && i->isVisible()) {
+        auto* meal = qobject_cast<PlanMealPicture*>(i);
+        if (meal && meal->isVisible() && !meal->recipes().isEmpty()) {
           ++names;
-          const QFontMetricsF metrics(i->property("font").value<QFont>());
-          for (const QString& word : i->property("text").toString().split(u' ', Qt::SkipEmptyParts))
-            QVERIFY2(metrics.horizontalAdvance(word) <= i->width() + 0.5,
-                     qPrintable(u"\"%1\" is %2 wide in a column of %3"_s.arg(word).arg(metrics.horizontalAdvance(word)).arg(i->width())));
+          const QFontMetricsF metrics(meal->look()->property("mealFont").value<QFont>());
+          // Drawn whole, however it is split into lines.
+          QCOMPARE(meal->mealLines().join(QString()).remove(u' '), meal->mealTimeName().remove(u' '));
+          for (const QString& word : meal->mealTimeName().split(u' ', Qt::SkipEmptyParts))
+            QVERIFY2(metrics.horizontalAdvance(word) <= meal->mealWidth() + 0.5,
+                     qPrintable(u"\"%1\" is %2 wide in a column of %3"_s.arg(word).arg(metrics.horizontalAdvance(word)).arg(meal->mealWidth())));
         }
         for (QQuickItem* c : i->childItems()) walk(c);
       };

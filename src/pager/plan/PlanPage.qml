@@ -59,13 +59,13 @@ Page {
 
     // The meal times' font, measured for their column on each card.
     Label {
-        id: mealFont
+        id: mealText
         visible: false
         font.pixelSize: Theme.text.labelLarge
     }
     FontMetrics {
         id: mealMetrics
-        font: mealFont.font
+        font: mealText.font
         onFontChanged: page.mealWidths = ({})
     }
     // Each meal time's width, measured once per font: a card handed to another day while
@@ -79,24 +79,61 @@ Page {
         }
         return w
     }
-    // The day captions' and recipe names' fonts, the page's own at its size, for the cards' bare
-    // texts.
+    // The day captions' and recipe names' fonts, the page's own at its size, for the cards'
+    // pictures.
     Label {
-        id: captionFont
+        id: captionText
         visible: false
         font.pixelSize: Theme.text.titleMedium
         font.bold: true
     }
     Label {
-        id: nameFont
+        id: nameText
         visible: false
         font.pixelSize: Theme.text.titleMedium
     }
     Label {
-        id: nameGoneFont
+        id: goneText
         visible: false
         font.pixelSize: Theme.text.titleMedium
         font.strikeout: true
+    }
+    // The parts a recipe row holds beside its name, measured once for the cards' pictures: the
+    // edit mode's check box and a deleted recipe's note (with its button in home mode).
+    Loader {
+        id: checkProbe
+        active: logic.editMode
+        visible: false
+        sourceComponent: CheckBox {}
+    }
+    Label {
+        id: goneProbe
+        visible: false
+        text: qsTrId("菜谱已删除")
+        font.pixelSize: Theme.text.labelMedium
+    }
+    // What the cards' pictures draw with.
+    PlanCardLook {
+        id: cardLook
+        captionFont: captionText.font
+        nameFont: nameText.font
+        goneFont: goneText.font
+        mealFont: mealText.font
+        captionLine: captionText.implicitHeight
+        nameLine: nameText.implicitHeight
+        mealLine: mealText.implicitHeight
+        fill: Theme.colors.primaryContainer
+        textColor: Theme.colors.onPrimaryContainer
+        mutedColor: Theme.colors.onPrimaryContainer
+        historyFill: Theme.colors.surfaceContainerHighest
+        historyTextColor: Theme.colors.onSurface
+        historyMutedColor: Theme.colors.onSurfaceVariant
+        mealColor: Theme.colors.primary
+        lightColor: Theme.colors.onSurface
+        checkSize: checkProbe.item ? Qt.size(checkProbe.item.implicitWidth, checkProbe.item.implicitHeight) : Qt.size(0, 0)
+        // As the note's row lays it out: the note, then the button 5 on (home mode only).
+        goneSize: logic.editMode ? Qt.size(goneProbe.implicitWidth, goneProbe.implicitHeight)
+                                 : Qt.size(goneProbe.implicitWidth + 5 + 36, Math.max(36, goneProbe.implicitHeight))
     }
 
     // The plan entry menu of a recipe in home mode.
@@ -105,28 +142,31 @@ Page {
         objectName: "planEntryMenu"
     }
 
-    // Loading, failed, empty.
-    ColumnLayout {
+    // Loading, failed, empty: made only then (a plan's first frame has no need of them).
+    Loader {
         anchors.centerIn: parent
-        visible: logic.loadState !== 1 || logic.noPlan
-        spacing: 12
-        BusyIndicator {
-            Layout.alignment: Qt.AlignHCenter
-            visible: logic.loadState === 0
-            running: visible
-        }
-        Label {
-            objectName: "planStateText"
-            Layout.alignment: Qt.AlignHCenter
-            visible: logic.loadState !== 0
-            text: logic.loadState === 2 ? qsTrId("加载错误") : qsTrId("无计划")
-            color: Theme.colors.onSurfaceVariant
-        }
-        Button {
-            objectName: "planStateButton"
-            Layout.alignment: Qt.AlignHCenter
-            text: logic.loadState === 0 ? qsTrId("取消") : logic.loadState === 2 ? qsTrId("重试") : qsTrId("返回")
-            onClicked: logic.loadState === 2 ? logic.reload() : Navigator.back()
+        active: logic.loadState !== 1 || logic.noPlan
+        visible: active
+        sourceComponent: ColumnLayout {
+            spacing: 12
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                visible: logic.loadState === 0
+                running: visible
+            }
+            Label {
+                objectName: "planStateText"
+                Layout.alignment: Qt.AlignHCenter
+                visible: logic.loadState !== 0
+                text: logic.loadState === 2 ? qsTrId("加载错误") : qsTrId("无计划")
+                color: Theme.colors.onSurfaceVariant
+            }
+            Button {
+                objectName: "planStateButton"
+                Layout.alignment: Qt.AlignHCenter
+                text: logic.loadState === 0 ? qsTrId("取消") : logic.loadState === 2 ? qsTrId("重试") : qsTrId("返回")
+                onClicked: logic.loadState === 2 ? logic.reload() : Navigator.back()
+            }
         }
     }
 
@@ -172,24 +212,16 @@ Page {
                 // Texts on the card's own colour: today and later sit on the primary container.
                 readonly property color textColor: history ? Theme.colors.onSurface : Theme.colors.onPrimaryContainer
                 readonly property color mutedTextColor: history ? Theme.colors.onSurfaceVariant : Theme.colors.onPrimaryContainer
-                // The meal times' column: as wide as the card's widest name ("Frühstück" whole at
-                // any text size), at most a third of the card; a longer name wraps.
                 // Slots for the entries: as many as the most entries this card has shown. A
                 // Repeater given another count makes all its rows again, so a card handed to a
                 // day with fewer entries keeps the rest hidden; a slot past the day's end reads
                 // nothing.
                 readonly property int entryCount: entries ? entries.length : 0
-                // The recipe row lit under the pointer, if any.
-                property Item litRow: null
-                function light(row, on) {
-                    if (on)
-                        litRow = row
-                    else if (litRow === row)
-                        litRow = null
-                }
                 property int entrySlots: 0
                 onEntryCountChanged: entrySlots = Math.max(entrySlots, entryCount)
                 Component.onCompleted: entrySlots = Math.max(entrySlots, entryCount)
+                // The meal times' column: as wide as the card's widest name ("Frühstück" whole at
+                // any text size), at most a third of the card; a longer name wraps.
                 // Measured again when the text size changes (the font is read for that), and
                 // never narrower than the longest word, up to half the card: the names wrap
                 // between words only.
@@ -225,201 +257,126 @@ Page {
                         onContextRequested: function(pos) { logic.cardLongPress(card.day) }
                     }
 
-                    // The light of the recipe row under the pointer: one per card, moved to that
-                    // row, instead of one per row (a hidden item per row still cost its making).
-                    Rectangle {
-                        objectName: "planRowLight"
-                        parent: card.litRow ? card.litRow : cardBack
-                        visible: card.litRow !== null
-                        anchors.fill: parent
-                        z: -1
-                        radius: 6
-                        color: Theme.colors.onSurface
-                        opacity: card.litRow && card.litRow.down ? 0.12 : 0.06
-                    }
-
                     Column {
                         id: body
                         width: parent.width
                         padding: 12
                         spacing: 6
-                        Row {
-                            spacing: 6
-                            Text {
-                                objectName: "planDayCaption"
-                                text: card.caption
-                                textFormat: Text.PlainText
-                                font: captionFont.font
-                                color: card.textColor
-                            }
-                            Text {
-                                text: card.weekday
-                                textFormat: Text.PlainText
-                                font: nameFont.font
-                                color: card.mutedTextColor
-                                opacity: card.history ? 1 : 0.75
-                            }
+                        // The caption and each meal time are drawn as pictures: the texts of a
+                        // card as items were most of what scrolling drew each frame.
+                        PlanCaptionPicture {
+                            objectName: "planDayCaption"
+                            width: implicitWidth
+                            height: implicitHeight
+                            look: cardLook
+                            history: card.history
+                            caption: card.caption
+                            weekday: card.weekday
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: card.caption + " " + card.weekday
                         }
                         // By slots, not by the list: a card handed to another day keeps its
-                        // rows (a list, always a new one, would make them all again). Rows read
-                        // their entry by place.
+                        // meals (a list, always a new one, would make them all again). Meals
+                        // read their entry by place.
                         Repeater {
                             model: card.entrySlots
-                            delegate: Item {
+                            delegate: PlanMealPicture {
                                 id: entry
                                 required property int index
                                 readonly property var modelData: (card.entries && card.entries[index]) || ({})
                                 readonly property bool isNote: modelData.kind === "note"
+                                objectName: "planMeal"
                                 visible: index < card.entryCount
                                 width: body.width - 24
-                                height: isNote ? noteLine.height : Math.max(mealName.y + mealName.height, recipeColumn.height)
+                                height: isNote ? noteLine.height : implicitHeight
+                                look: cardLook
+                                history: card.history
+                                editMode: logic.editMode
+                                mealTimeName: isNote ? "" : (modelData.mealTimeName ?? "")
+                                recipes: isNote ? [] : (modelData.recipes ?? [])
+                                mealWidth: card.mealWidth
+                                // Lit while the pointer is over a row, more strongly pressed.
+                                litRow: recipeTap.pressed ? recipeTap.pressedRow : hoveredRow
+                                litDown: recipeTap.pressed
+                                readonly property int hoveredRow: recipeHover.hovered
+                                                                  ? rowAt(rows.x + recipeHover.point.position.x, rows.y + recipeHover.point.position.y)
+                                                                  : -1
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: isNote ? "" : spoken
+                                Accessible.ignored: isNote
 
-                                // A meal time: its name in the card's meal column and its recipes beside
-                                // it, bare items placed by hand (a loader, a layout and a label per meal
-                                // time were most of what a card cost without its recipes).
-                                Text {
-                                    id: mealName
-                                    objectName: "planMealName"
-                                    visible: !entry.isNote
-                                    y: logic.editMode ? 12 : 2
-                                    width: card.mealWidth
-                                    text: entry.isNote ? "" : (entry.modelData.mealTimeName ?? "")
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.WordWrap
-                                    maximumLineCount: 3
-                                    elide: Text.ElideRight
-                                    font: mealFont.font
-                                    color: Theme.colors.primary
+                                function activate(row) {
+                                    const recipe = recipeAt(row)
+                                    if (logic.editMode)
+                                        logic.select(recipe.uid)
+                                    else
+                                        logic.openEntry(recipe.uid, card.day, entry.mealTimeName)
                                 }
-                                Column {
-                                    id: recipeColumn
+
+                                // The recipes' rows: the pointer's handlers for all of them, the
+                                // row found by its place; the check boxes and the deleted recipes'
+                                // notes over their rows.
+                                Item {
+                                    id: rows
+                                    objectName: "planRecipeRows"
                                     visible: !entry.isNote
-                                    x: card.mealWidth + 12
-                                    // Centred beside a taller meal time, as a row layout placed it.
-                                    y: Math.max(0, (entry.height - height) / 2)
-                                    width: entry.width - x
-                                    // Slots as for the entries above.
-                                    readonly property int recipeCount: entry.modelData.recipes ? entry.modelData.recipes.length : 0
-                                    property int recipeSlots: 0
-                                    onRecipeCountChanged: recipeSlots = Math.max(recipeSlots, recipeCount)
-                                    Component.onCompleted: recipeSlots = Math.max(recipeSlots, recipeCount)
+                                    x: entry.columnRect.x
+                                    y: entry.columnRect.y
+                                    width: entry.columnRect.width
+                                    height: entry.columnRect.height
+                                    HoverHandler { id: recipeHover }
+                                    // A click opens the entry (ticks it in edit mode); a right click
+                                    // opens its menu, and in edit mode is left to the card, which
+                                    // marks it all; a long press: the card's marks in edit mode, the
+                                    // entry's menu otherwise. One handler for both buttons.
+                                    TapHandler {
+                                        id: recipeTap
+                                        acceptedButtons: logic.editMode ? Qt.LeftButton : (Qt.LeftButton | Qt.RightButton)
+                                        readonly property int pressedRow: pressed ? entry.rowAt(rows.x + point.pressPosition.x, rows.y + point.pressPosition.y) : -1
+                                        function rowOf(p) { return entry.rowAt(rows.x + p.x, rows.y + p.y) }
+                                        onTapped: function(eventPoint, button) {
+                                            const row = rowOf(eventPoint.position)
+                                            if (row < 0)
+                                                return
+                                            if (button === Qt.RightButton)
+                                                entryMenu.showPlan(entry.recipeAt(row).uid, rows.mapToItem(null, eventPoint.position))
+                                            else
+                                                entry.activate(row)
+                                        }
+                                        onLongPressed: {
+                                            const row = rowOf(point.position)
+                                            if (logic.editMode)
+                                                logic.cardLongPress(card.day)
+                                            else if (row >= 0)
+                                                entryMenu.showPlan(entry.recipeAt(row).uid, rows.mapToItem(null, point.position))
+                                        }
+                                    }
                                     Repeater {
-                                        model: recipeColumn.recipeSlots
-                                        // A plain row with handlers: a control per row made long
-                                        // plans slow to scroll.
-                                        delegate: Item {
-                                            id: recipe
+                                        model: logic.editMode && !entry.isNote ? entry.recipes.length : 0
+                                        delegate: Loader {
                                             required property int index
-                                            readonly property var modelData: (entry.modelData.recipes
-                                                                              && entry.modelData.recipes[index]) || ({})
-                                            objectName: "planRecipeRow"
-                                            visible: index < recipeColumn.recipeCount
-                                            width: parent.width
-                                            implicitHeight: Math.max(36, Math.max(recipeLine.implicitHeight, recipeCheck.height, goneLine.height) + 4)
-                                            height: implicitHeight
-                                            function activate() {
-                                                if (logic.editMode)
-                                                    logic.select(recipe.modelData.uid)
-                                                else
-                                                    logic.openEntry(recipe.modelData.uid, card.day, entry.modelData.mealTimeName)
+                                            readonly property rect box: { entry.columnRect; return entry.checkRect(index) }
+                                            objectName: "planRecipeCheck"
+                                            x: box.x - rows.x
+                                            y: box.y - rows.y
+                                            sourceComponent: CheckBox {
+                                                checked: (entry.recipes[index] || {}).selected === true
+                                                onClicked: logic.select(entry.recipeAt(index).uid)
                                             }
-                                            // Lit by the card's one light while hovered or pressed.
-                                            readonly property bool down: recipeTap.pressed
-                                            readonly property bool lit: recipeTap.pressed || recipeHover.hovered
-                                            onLitChanged: card.light(recipe, lit)
-                                            HoverHandler { id: recipeHover }
-                                            // A click opens the entry (ticks it in edit mode); a right click
-                                            // opens its menu, and in edit mode is left to the card, which
-                                            // marks it all; a long press: the card's marks in edit mode, the
-                                            // entry's menu otherwise. One handler for both buttons.
-                                            TapHandler {
-                                                id: recipeTap
-                                                acceptedButtons: logic.editMode ? Qt.LeftButton : (Qt.LeftButton | Qt.RightButton)
-                                                onTapped: function(eventPoint, button) {
-                                                    if (button === Qt.RightButton)
-                                                        entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, eventPoint.position))
-                                                    else
-                                                        recipe.activate()
-                                                }
-                                                onLongPressed: {
-                                                    if (logic.editMode)
-                                                        logic.cardLongPress(card.day)
-                                                    else
-                                                        entryMenu.showPlan(recipe.modelData.uid, recipe.mapToItem(null, point.position))
-                                                }
-                                            }
-                                            // The name as a bare text placed by hand, its check box and
-                                            // the deleted recipe's note and button made only when shown:
-                                            // a layout and two labels per row were most of what the first
-                                            // frame spent on the cards.
-                                            readonly property bool gone: recipe.modelData.gone === true
-                                            readonly property real lineWidth: width - 4
-                                            Loader {
-                                                id: recipeCheck
-                                                objectName: "planRecipeCheck"
-                                                x: 2
-                                                anchors.verticalCenter: parent.verticalCenter
-                                                visible: logic.editMode
-                                                active: logic.editMode
-                                                sourceComponent: CheckBox {
-                                                    checked: recipe.modelData.selected === true
-                                                    onClicked: logic.select(recipe.modelData.uid)
-                                                }
-                                            }
-                                            Text {
-                                                id: recipeLine
-                                                objectName: "planRecipeName"
-                                                readonly property real lead: recipeCheck.item ? recipeCheck.width + 5 : 0
-                                                readonly property real room: recipe.lineWidth - lead
-                                                x: 2 + lead
-                                                anchors.verticalCenter: parent.verticalCenter
-                                                // Beside a deleted recipe's note the name takes its own
-                                                // width, as a row layout gave it.
-                                                width: recipe.gone ? Math.min(implicitWidth, Math.max(room / 2, room - 5 - goneLine.implicitWidth))
-                                                                   : room
-                                                text: recipe.modelData.name ?? ""
-                                                textFormat: Text.PlainText
-                                                elide: Text.ElideRight
-                                                maximumLineCount: 1
-                                                font: recipe.gone ? nameGoneFont.font : nameFont.font
-                                                color: recipe.gone ? card.mutedTextColor : card.textColor
-                                            }
-                                            // A recipe deleted since it was planned: said so, with the
-                                            // way to take it off the plan.
-                                            Loader {
-                                                id: goneLine
-                                                x: recipeLine.x + recipeLine.width + 5
-                                                width: recipe.lineWidth + 2 - x
-                                                anchors.verticalCenter: parent.verticalCenter
-                                                active: recipe.gone
-                                                visible: active
-                                                sourceComponent: RowLayout {
-                                                    Label {
-                                                        objectName: "planRecipeGone"
-                                                        Layout.fillWidth: true
-                                                        text: qsTrId("菜谱已删除")
-                                                        textFormat: Text.PlainText
-                                                        elide: Text.ElideRight
-                                                        font.pixelSize: Theme.text.labelMedium
-                                                        color: card.mutedTextColor
-                                                    }
-                                                    ToolButton {
-                                                        objectName: "planRecipeRemove"
-                                                        visible: !logic.editMode
-                                                        implicitWidth: 36
-                                                        implicitHeight: 36
-                                                        padding: 6
-                                                        ToolTip.visible: hovered
-                                                        ToolTip.delay: 600
-                                                        ToolTip.text: qsTrId("从计划移除")
-                                                        onClicked: logic.removeEntry(recipe.modelData.uid)
-                                                        contentItem: AppSymbolIcon {
-                                                            symbol: 0xE872
-                                                            color: Theme.colors.onSurfaceVariant
-                                                        }
-                                                    }
-                                                }
-                                            }
+                                        }
+                                    }
+                                    // A recipe deleted since it was planned: said so beside its name,
+                                    // with the way to take it off the plan.
+                                    Repeater {
+                                        model: entry.goneRows
+                                        delegate: GoneLine {
+                                            required property int modelData
+                                            readonly property rect box: { entry.columnRect; return entry.goneRect(modelData) }
+                                            x: box.x - rows.x
+                                            y: box.y - rows.y
+                                            width: box.width
+                                            textColor: card.mutedTextColor
+                                            onRemove: logic.removeEntry(entry.recipeAt(modelData).uid)
                                         }
                                     }
                                 }
@@ -498,30 +455,64 @@ Page {
             }
         }
 
-        // The edit mode's actions, each only while something is ticked.
-        RowLayout {
-            objectName: "planBottomBar"
+        // The edit mode's actions, each only while something is ticked; made in edit mode only.
+        Loader {
             Layout.fillWidth: true
             Layout.maximumWidth: 600
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 8
-            visible: logic.editMode
-            BarButton {
-                objectName: "planDelete"
-                text: qsTrId("删除") + "(" + logic.selectedCount + ")"
-                // The delete style.
-                Material.foreground: Theme.colors.error
-                onClicked: logic.deleteSelected()
+            active: logic.editMode
+            visible: active
+            sourceComponent: RowLayout {
+                objectName: "planBottomBar"
+                BarButton {
+                    objectName: "planDelete"
+                    text: qsTrId("删除") + "(" + logic.selectedCount + ")"
+                    // The delete style.
+                    Material.foreground: Theme.colors.error
+                    onClicked: logic.deleteSelected()
+                }
+                BarButton {
+                    objectName: "planMove"
+                    text: qsTrId("移动到...")
+                    onClicked: logic.openMove()
+                }
+                BarButton {
+                    objectName: "planShift"
+                    text: qsTrId("延迟/提前")
+                    onClicked: logic.openShift()
+                }
             }
-            BarButton {
-                objectName: "planMove"
-                text: qsTrId("移动到...")
-                onClicked: logic.openMove()
-            }
-            BarButton {
-                objectName: "planShift"
-                text: qsTrId("延迟/提前")
-                onClicked: logic.openShift()
+        }
+    }
+
+    // A deleted recipe's note and, in home mode, its button taking it off the plan.
+    component GoneLine: RowLayout {
+        id: goneLine
+        property color textColor
+        signal remove()
+        Label {
+            objectName: "planRecipeGone"
+            Layout.fillWidth: true
+            text: qsTrId("菜谱已删除")
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: Theme.text.labelMedium
+            color: goneLine.textColor
+        }
+        ToolButton {
+            objectName: "planRecipeRemove"
+            visible: !logic.editMode
+            implicitWidth: 36
+            implicitHeight: 36
+            padding: 6
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTrId("从计划移除")
+            onClicked: goneLine.remove()
+            contentItem: AppSymbolIcon {
+                symbol: 0xE872
+                color: Theme.colors.onSurfaceVariant
             }
         }
     }
