@@ -750,6 +750,8 @@ void TestProgramWalk::planConditionControls() {
   QQuickItem* days = page_input::shown(page, u"dateHeader"_s);
   QQuickItem* edit = page_input::shown(page, u"editButton"_s);
   QVERIFY(days && edit && logic);
+  // The rows settle after the page's first frames: a click before lands where the row was.
+  QVERIFY(page_input::waitPlaced(days));
 
   // The sheet is up with the month of today in view, few months made, nothing left moving.
   const auto sheetShown = [this]() -> QQuickItem* {
@@ -859,10 +861,10 @@ void TestProgramWalk::languages() {
   const int tabBefore = mainLogic ? mainLogic->property("index").toInt() : 0;
   Wrong wrong;
   ShownKeys shown;
+  // The page the row before left open is popped by cleanup() and may still be leaving: its texts
+  // are not the language page's to change. A fixed wait was too short on a loaded machine.
+  QVERIFY2(idle(), "the pages closed before were not released within 5 s");
   runTask([&]() -> QCoro::Task<void> {
-    // The page popped last may still be leaving.
-    auto settle = QCoro::sleepFor(std::chrono::milliseconds(200));
-    co_await std::move(settle);
     auto switched = chooseLanguage(type, table, tables, userTexts, shown, wrong);
     co_await std::move(switched);
     if (mainLogic) {
