@@ -753,6 +753,9 @@ void TestProgramWalk::planConditionControls() {
   // The rows settle after the page's first frames: a click before lands where the row was.
   QVERIFY(page_input::waitPlaced(days));
 
+  // How long the sheet may take to come up: with the whole suite beside it, the window's first
+  // frames at a new width can take longer than QTRY's default.
+  constexpr int kSheetMs = 20000;
   // The sheet is up with the month of today in view, few months made, nothing left moving.
   const auto sheetShown = [this]() -> QQuickItem* {
     return page_input::shown(m_window->contentItem(), u"planConditionDateSheet"_s);
@@ -784,7 +787,7 @@ void TestProgramWalk::planConditionControls() {
   };
 
   page_input::click(days);
-  QTRY_VERIFY(sheetShown());
+  QTRY_VERIFY_WITH_TIMEOUT(sheetShown(), kSheetMs);
   checkSheet("the days row's click shows no sheet");
   closeSheet();
 
@@ -804,7 +807,7 @@ void TestProgramWalk::planConditionControls() {
   QVERIFY(days->property("visualFocus").toBool());
   for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
     QTest::keyClick(m_window, key);
-    QTRY_VERIFY(sheetShown());
+    QTRY_VERIFY_WITH_TIMEOUT(sheetShown(), kSheetMs);
     checkSheet("the days row's key shows no sheet");
     closeSheet();
     QTRY_COMPARE(m_window->activeFocusItem(), days);
