@@ -16,6 +16,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -146,6 +147,31 @@ private Q_SLOTS:
     s.shot(u"conditions-edit-"_s + QString::number(width));
     s.click(s.find(u"conditionDelete"_s));
     QCOMPARE(s.world->h->planConditions.planConditionInfoList().size(), 2);
+    SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
+  }
+
+  // A rule's problems are made in C++: on a change of language the shown page says them in
+  // the new one, and the rule still counts as having them.
+  void problemsFollowTheLanguage() {
+    Shown s;
+    addRule(*s.world, QString(), 1, {u"汤"_s}, u"2000000"_s);
+    s.world->h->loadAll();
+    s.harness->provide<SessionParts>(std::make_shared<WorldSession>(*s.world));
+    AppTranslation* translation = s.harness->env().services().translation.get();
+    const auto restore = qScopeGuard([translation] { translation->install(u"zh_CN"_s); });
+    s.open(u"pager/plan_condition/PlanConditionPage.qml"_s, 720);
+    QVERIFY2(s.item, qPrintable(s.harness->problems().join(u'\n')));
+    const auto problems = [&] {
+      QQuickItem* text = s.find(u"conditionProblems"_s);
+      return text && text->isVisible() ? text->property("text").toString() : QString();
+    };
+    QTRY_COMPARE(problems(), u"未选用餐时间"_s);
+    translation->install(u"de_DE"_s);
+    s.harness->settle();
+    QTRY_COMPARE(problems(), u"Keine Mahlzeit gewählt"_s);
+    translation->install(u"en_US"_s);
+    s.harness->settle();
+    QTRY_COMPARE(problems(), u"No meal time chosen"_s);
     SL_VERIFY_NO_QML_PROBLEMS(*s.harness);
   }
 

@@ -19,6 +19,11 @@ Page {
         navigator: Navigator
         dialogKit: DialogKit
     }
+    // The rules' problems are texts made in C++.
+    Connections {
+        target: Translation
+        function onLanguageChanged() { logic.retranslate() }
+    }
 
     header: MyAppBar {
         title: qsTrId("生成计划")

@@ -151,23 +151,26 @@ void PlanConditionLogic::updateErrorState(const QString& uid) {
   if (!m_conditions) return;
   for (auto& rule : m_conditions->planConditionInfoList()) {
     if (!uid.isEmpty() && rule.uid != uid) continue;
-    QString text;
     // Rules that are not ticked are never examined.
-    if (rule.isOpen == 1) {
-      qsizetype matched = 0;
-      try {
-        matched = rule.expression.isEmpty() ? 0 : m_conditions->queryMatchConditionListRecipe(rule).size();
-      } catch (const std::runtime_error& e) {
-        qWarning() << "condition check failed:" << e.what();
-      }
-      text = plan_condition::checkConditionText(rule, matched);
+    if (rule.isOpen != 1) {
+      m_matched.remove(rule.uid);
+      continue;
     }
-    if (text.isEmpty())
-      m_errors.remove(rule.uid);
-    else
-      m_errors.insert(rule.uid, text);
+    qsizetype matched = 0;
+    try {
+      matched = rule.expression.isEmpty() ? 0 : m_conditions->queryMatchConditionListRecipe(rule).size();
+    } catch (const std::runtime_error& e) {
+      qWarning() << "condition check failed:" << e.what();
+    }
+    m_matched.insert(rule.uid, matched);
   }
   rebuildRows();
+}
+
+QString PlanConditionLogic::problemsOf(const PlanConditionInfo& rule) const {
+  const auto it = m_matched.constFind(rule.uid);
+  if (rule.isOpen != 1 || it == m_matched.cend()) return {};
+  return plan_condition::checkConditionText(rule, *it);
 }
 
 void PlanConditionLogic::rebuildRows() {
@@ -180,7 +183,7 @@ void PlanConditionLogic::rebuildRows() {
       row.isOpen = rule.isOpen == 1;
       for (const auto& term : rule.expression)
         row.chips << QVariantMap{{u"text"_s, term.showName.value_or(QString())}, {u"kind"_s, term.i}};
-      row.problems = m_errors.value(rule.uid);
+      row.problems = problemsOf(rule);
       rows << row;
     }
   }
@@ -220,7 +223,7 @@ void PlanConditionLogic::removeCondition(const QString& uid) {
   } catch (const std::runtime_error& e) {
     qWarning() << "condition delete failed:" << e.what();
   }
-  m_errors.remove(uid);
+  m_matched.remove(uid);
   if (m_conditions->planConditionInfoList().isEmpty() && m_isEdit) {
     m_isEdit = false;
     Q_EMIT isEditChanged();
@@ -288,7 +291,7 @@ QCoro::Task<void> PlanConditionLogic::generate() {
     co_return;
   }
   for (const auto& rule : open) {
-    if (!m_errors.value(rule.uid).isEmpty()) {
+    if (!problemsOf(rule).isEmpty()) {
       snack(qtTrId("需要先解决错误"), 2.0);
       co_return;
     }

@@ -126,6 +126,8 @@ public:
   QCoro::Task<void> generate();
   // Recomputes one rule's problems (every rule's for an empty uid).
   void updateErrorState(const QString& uid = {});
+  // The rows' problems again in the language now chosen.
+  Q_INVOKABLE void retranslate() { rebuildRows(); }
 
 Q_SIGNALS:
   void inputsChanged();
@@ -135,6 +137,7 @@ Q_SIGNALS:
 
 private:
   void rebuildRows();
+  QString problemsOf(const PlanConditionInfo& rule) const;
   PlanConditionInfo* find(const QString& uid);
   void openEditor(const QString& uid);
   // The editor for a rule (a new one for an empty uid); its problems again once it closes.
@@ -151,8 +154,9 @@ private:
   std::optional<quint32> m_seed;
   SourceFactory m_sourceFactory;
   QString m_lastMessage;
-  // Problems by rule uid; not stored anywhere.
-  QHash<QString, QString> m_errors;
+  // Matching recipes by ticked rule uid, as last counted; not stored anywhere. The problems'
+  // texts are made from it when the rows are built, so they follow a change of language.
+  QHash<QString, qsizetype> m_matched;
   ConditionRowModel m_rows;
   QPointer<PlanConditionToPlanState> m_state;
 };
