@@ -93,6 +93,7 @@ private Q_SLOTS:
   void addSheetKeys();
   void keepAddingSwitchStandsOut_data();
   void keepAddingSwitchStandsOut();
+  void keepAddingSwitchByTheKeyboard();
   void planTabItemMenu_data();
   void planTabItemMenu();
   void itemMenuButton_data();
@@ -596,6 +597,50 @@ void TestPantryPages::keepAddingSwitchStandsOut() {
   QVERIFY2(text_fit::contrastRatio(edge, behind) >= 3, qPrintable(u"track edge %1 on %2"_s.arg(edge.name(), behind.name())));
   QTest::keyClick(toggle->window(), Qt::Key_Escape);
   QTRY_VERIFY(!w.shown(u"addInventoryPop"_s));
+}
+
+// The "连续输入" switch is a Tab stop of the add sheet: Shift+Tab from the name reaches it with
+// its ring, and Space turns it on and off; a click does not leave a ring behind.
+void TestPantryPages::keepAddingSwitchByTheKeyboard() {
+  struct PantryWindow : NavigatorWindow {
+    CardWorld world;
+    ~PantryWindow() { close(); }
+  } w;
+  w.world.h->loadAll();
+  InventoryController& pantry = w.world.h->inventory;
+  pantry.setIsContinuity(false);
+  auto rice = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(std::nullopt)));
+  rice->name = u"rice"_s;
+  pantry.addInventory(rice);
+  w.harness->provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+  QVERIFY2(w.show(), qPrintable(w.harness->problems().join(u'\n')));
+  w.open(u"pager/inventory/InventoryPage.qml"_s);
+  QVERIFY2(w.page(), qPrintable(w.harness->problems().join(u'\n')));
+  QQuickWindow* window = w.item->window();
+  w.click(w.shown(u"inventoryAdd"_s));
+  QTRY_VERIFY(w.shown(u"continuousSwitch"_s));
+  QQuickItem* toggle = w.shown(u"continuousSwitch"_s);
+  QVERIFY(page_input::waitStill(window));
+  QTRY_COMPARE(window->activeFocusItem(), w.shown(u"addName"_s));
+  auto* ring = QmlPageHarness::findItem(toggle, u"focusRing"_s);
+  QVERIFY(ring);
+  QVERIFY(!ring->isVisible());
+  for (int i = 0; i < 12 && window->activeFocusItem() != toggle; ++i) QTest::keyClick(window, Qt::Key_Backtab);
+  QCOMPARE(window->activeFocusItem(), toggle);
+  QVERIFY(ring->isVisible());
+  QTest::keyClick(window, Qt::Key_Space);
+  QTRY_VERIFY(toggle->property("value").toBool());
+  QVERIFY(pantry.isContinuity());
+  QTest::keyClick(window, Qt::Key_Space);
+  QTRY_VERIFY(!toggle->property("value").toBool());
+  QVERIFY(!pantry.isContinuity());
+  w.shown(u"addName"_s)->forceActiveFocus();
+  w.click(toggle);
+  QTRY_VERIFY(toggle->property("value").toBool());
+  QVERIFY(!ring->isVisible());
+  QTest::keyClick(window, Qt::Key_Escape);
+  QTRY_VERIFY(!w.shown(u"addInventoryPop"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
 }
 
 // The pantry's add sheet by the keyboard: Enter in a field moves on to the next one and in the

@@ -2,9 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Savorlark
 
-// A small switch with its label; a tap anywhere on the row toggles it once.
+// A small switch with its label; a tap anywhere on the row toggles it once, and so does Space
+// once Tab has brought the keyboard to it.
 Item {
     id: root
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.toggled(!root.value)
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: root.label
+    Accessible.checkable: true
+    Accessible.checked: root.value
+    Accessible.onToggleAction: root.toggled(!root.value)
+    Accessible.onPressAction: root.toggled(!root.value)
 
     property bool value: false
     property string label
@@ -53,5 +62,10 @@ Item {
     }
     TapHandler {
         onTapped: root.toggled(!root.value)
+    }
+    FocusRing {
+        target: root
+        anchors.fill: parent
+        anchors.margins: -2
     }
 }
