@@ -94,6 +94,7 @@ private Q_SLOTS:
   void keepAddingSwitchStandsOut_data();
   void keepAddingSwitchStandsOut();
   void keepAddingSwitchByTheKeyboard();
+  void keepAddingSwitchClickOpensNothingElse();
   void planTabItemMenu_data();
   void planTabItemMenu();
   void itemMenuButton_data();
@@ -639,6 +640,44 @@ void TestPantryPages::keepAddingSwitchByTheKeyboard() {
   QTRY_VERIFY(toggle->property("value").toBool());
   QVERIFY(!ring->isVisible());
   QTest::keyClick(window, Qt::Key_Escape);
+  QTRY_VERIFY(!w.shown(u"addInventoryPop"_s));
+  SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
+}
+
+// A click on the switch turns it on and off and does nothing else: the sheet grows or shrinks
+// with the group's items, and the same release once opened the pantry item that came to stand
+// under the pointer.
+void TestPantryPages::keepAddingSwitchClickOpensNothingElse() {
+  struct PantryWindow : NavigatorWindow {
+    CardWorld world;
+    ~PantryWindow() { close(); }
+  } w;
+  w.world.h->loadAll();
+  InventoryController& pantry = w.world.h->inventory;
+  pantry.setIsContinuity(false);
+  for (int i = 0; i < 24; ++i) {
+    auto item = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(std::nullopt)));
+    item->name = u"item %1"_s.arg(i);
+    item->weight = i + 1;
+    pantry.addInventory(item);
+  }
+  w.harness->provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+  QVERIFY2(w.show(), qPrintable(w.harness->problems().join(u'\n')));
+  w.open(u"pager/inventory/InventoryPage.qml"_s);
+  QVERIFY2(w.page(), qPrintable(w.harness->problems().join(u'\n')));
+  w.click(w.shown(u"inventoryAdd"_s));
+  QTRY_VERIFY(w.shown(u"continuousSwitch"_s));
+  QQuickItem* toggle = w.shown(u"continuousSwitch"_s);
+  QVERIFY(page_input::waitStill(toggle->window()));
+  for (const bool on : {true, false}) {
+    w.click(toggle);
+    QTRY_COMPARE(toggle->property("value").toBool(), on);
+    QVERIFY(page_input::waitStill(toggle->window()));
+    w.harness->settle();
+    QVERIFY2(!w.shown(u"editInventoryWeight"_s), on ? "turned on" : "turned off");
+    QVERIFY(w.shown(u"addInventoryPop"_s));
+  }
+  QTest::keyClick(toggle->window(), Qt::Key_Escape);
   QTRY_VERIFY(!w.shown(u"addInventoryPop"_s));
   SL_VERIFY_NO_QML_PROBLEMS(*w.harness);
 }

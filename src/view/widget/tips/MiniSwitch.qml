@@ -61,11 +61,14 @@ Item {
         color: Theme.colors.onSurfaceVariant
     }
     TapHandler {
+        // The press is the switch's alone: a list that turning it on or off shows or hides moves
+        // under the pointer, and the same release must not open what now stands there.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: root.toggled(!root.value)
     }
     FocusRing {
         target: root
+        // Inside the row: the sheet clips what stands outside its top.
         anchors.fill: parent
-        anchors.margins: -2
     }
 }
