@@ -73,6 +73,36 @@ QList<QQuickItem*> shownAll(QQuickWindow* window, const QString& name) {
   return out;
 }
 
+// A window over a notebook whose pantry holds the given items (name, amount) in no group, with
+// "连续输入" off: the add sheet's tests open it from the pantry page.
+struct AddSheetWindow : NavigatorWindow {
+  CardWorld world;
+  InventoryController& pantry = world.h->inventory;
+  explicit AddSheetWindow(const QList<std::pair<QString, std::optional<double>>>& items) {
+    world.h->loadAll();
+    pantry.setIsContinuity(false);
+    for (const auto& [name, weight] : items) {
+      auto info = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(std::nullopt)));
+      info->name = name;
+      info->weight = weight;
+      pantry.addInventory(info);
+    }
+    harness->provide<SessionParts>(std::make_shared<WorldSession>(world));
+  }
+  ~AddSheetWindow() { close(); }
+  // The pantry page, then its add sheet with the keyboard in the name field.
+  [[nodiscard]] bool openAddSheet() {
+    if (!show()) return false;
+    open(u"pager/inventory/InventoryPage.qml"_s);
+    if (!page() || !shown(u"inventoryAdd"_s)) return false;
+    click(shown(u"inventoryAdd"_s));
+    return QTest::qWaitFor([this] {
+             return shown(u"addInventoryPop"_s) && item->window()->activeFocusItem() == shown(u"addName"_s);
+           }) &&
+           page_input::waitStill(item->window());
+  }
+};
+
 }  // namespace
 
 class TestPantryPages : public QObject {
@@ -554,17 +584,7 @@ void TestPantryPages::keepAddingSwitchStandsOut_data() {
 // of its track stand out from the sheet behind them (the WCAG ratio for a control's parts, 3).
 void TestPantryPages::keepAddingSwitchStandsOut() {
   QFETCH(bool, dark);
-  struct PantryWindow : NavigatorWindow {
-    CardWorld world;
-    ~PantryWindow() { close(); }
-  } w;
-  w.world.h->loadAll();
-  InventoryController& pantry = w.world.h->inventory;
-  pantry.setIsContinuity(false);
-  auto rice = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(std::nullopt)));
-  rice->name = u"rice"_s;
-  pantry.addInventory(rice);
-  w.harness->provide<SessionParts>(std::make_shared<WorldSession>(w.world));
+  AddSheetWindow w({{u"rice"_s, std::nullopt}});
   QVERIFY2(w.show(), qPrintable(w.harness->problems().join(u'\n')));
   auto& services = w.harness->env().services();
   services.kvData->setCustomAppearance(dark ? AppThemeMode::dark : AppThemeMode::light);
@@ -603,26 +623,12 @@ void TestPantryPages::keepAddingSwitchStandsOut() {
 // The "连续输入" switch is a Tab stop of the add sheet: Shift+Tab from the name reaches it with
 // its ring, and Space turns it on and off; a click does not leave a ring behind.
 void TestPantryPages::keepAddingSwitchByTheKeyboard() {
-  struct PantryWindow : NavigatorWindow {
-    CardWorld world;
-    ~PantryWindow() { close(); }
-  } w;
-  w.world.h->loadAll();
-  InventoryController& pantry = w.world.h->inventory;
-  pantry.setIsContinuity(false);
-  auto rice = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(std::nullopt)));
-  rice->name = u"rice"_s;
-  pantry.addInventory(rice);
-  w.harness->provide<SessionParts>(std::make_shared<WorldSession>(w.world));
-  QVERIFY2(w.show(), qPrintable(w.harness->problems().join(u'\n')));
-  w.open(u"pager/inventory/InventoryPage.qml"_s);
-  QVERIFY2(w.page(), qPrintable(w.harness->problems().join(u'\n')));
+  AddSheetWindow w({{u"rice"_s, std::nullopt}});
+  InventoryController& pantry = w.pantry;
+  QVERIFY2(w.openAddSheet(), qPrintable(w.harness->problems().join(u'\n')));
   QQuickWindow* window = w.item->window();
-  w.click(w.shown(u"inventoryAdd"_s));
-  QTRY_VERIFY(w.shown(u"continuousSwitch"_s));
   QQuickItem* toggle = w.shown(u"continuousSwitch"_s);
-  QVERIFY(page_input::waitStill(window));
-  QTRY_COMPARE(window->activeFocusItem(), w.shown(u"addName"_s));
+  QVERIFY(toggle);
   auto* ring = QmlPageHarness::findItem(toggle, u"focusRing"_s);
   QVERIFY(ring);
   QVERIFY(!ring->isVisible());
@@ -648,27 +654,12 @@ void TestPantryPages::keepAddingSwitchByTheKeyboard() {
 // with the group's items, and the same release once opened the pantry item that came to stand
 // under the pointer.
 void TestPantryPages::keepAddingSwitchClickOpensNothingElse() {
-  struct PantryWindow : NavigatorWindow {
-    CardWorld world;
-    ~PantryWindow() { close(); }
-  } w;
-  w.world.h->loadAll();
-  InventoryController& pantry = w.world.h->inventory;
-  pantry.setIsContinuity(false);
-  for (int i = 0; i < 24; ++i) {
-    auto item = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(std::nullopt)));
-    item->name = u"item %1"_s.arg(i);
-    item->weight = i + 1;
-    pantry.addInventory(item);
-  }
-  w.harness->provide<SessionParts>(std::make_shared<WorldSession>(w.world));
-  QVERIFY2(w.show(), qPrintable(w.harness->problems().join(u'\n')));
-  w.open(u"pager/inventory/InventoryPage.qml"_s);
-  QVERIFY2(w.page(), qPrintable(w.harness->problems().join(u'\n')));
-  w.click(w.shown(u"inventoryAdd"_s));
-  QTRY_VERIFY(w.shown(u"continuousSwitch"_s));
+  QList<std::pair<QString, std::optional<double>>> items;
+  for (int i = 0; i < 24; ++i) items.append({u"item %1"_s.arg(i), i + 1});
+  AddSheetWindow w(items);
+  QVERIFY2(w.openAddSheet(), qPrintable(w.harness->problems().join(u'\n')));
   QQuickItem* toggle = w.shown(u"continuousSwitch"_s);
-  QVERIFY(page_input::waitStill(toggle->window()));
+  QVERIFY(toggle);
   for (const bool on : {true, false}) {
     w.click(toggle);
     QTRY_COMPARE(toggle->property("value").toBool(), on);
@@ -687,26 +678,10 @@ void TestPantryPages::keepAddingSwitchClickOpensNothingElse() {
 void TestPantryPages::addSheetKeys() {
   QFETCH(QStringList, steps);
   QFETCH(QString, items);
-  struct PantryWindow : NavigatorWindow {
-    CardWorld world;
-    ~PantryWindow() { close(); }
-  } w;
-  InventoryController& pantry = w.world.h->inventory;
-  w.world.h->loadAll();
-  pantry.setIsContinuity(false);
-  auto rice = std::make_shared<InventoryInfo>(InventoryInfo::create(pantry.getNewInventoryIndex(std::nullopt)));
-  rice->name = u"rice"_s;
-  rice->weight = 2;
-  pantry.addInventory(rice);
-  w.harness->provide<SessionParts>(std::make_shared<WorldSession>(w.world));
-  QVERIFY2(w.show(), qPrintable(w.harness->problems().join(u'\n')));
-  w.open(u"pager/inventory/InventoryPage.qml"_s);
-  QVERIFY2(w.page(), qPrintable(w.harness->problems().join(u'\n')));
+  AddSheetWindow w({{u"rice"_s, 2}});
+  InventoryController& pantry = w.pantry;
+  QVERIFY2(w.openAddSheet(), qPrintable(w.harness->problems().join(u'\n')));
   QQuickWindow* window = w.item->window();
-  w.click(w.shown(u"inventoryAdd"_s));
-  QTRY_VERIFY(w.shown(u"addInventoryPop"_s));
-  QVERIFY(page_input::waitStill(window));
-  QTRY_COMPARE(window->activeFocusItem(), w.shown(u"addName"_s));
   const auto focusedIs = [&](const QString& name) {
     return window->activeFocusItem() && window->activeFocusItem()->objectName() == name;
   };
