@@ -1061,22 +1061,38 @@ Item {
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
-  // A long list on the desktop: a scroll bar, the keys with a visible place, the wheel, a
-  // right click opening the recipe menu, and a star taken off leaving the list where it is.
+  // A long list on the desktop, one column or two: a scroll bar, the keys with a visible
+  // place, the wheel, a right click opening the recipe menu, and a star taken off leaving the
+  // list where it is.
+  void longListDesktopConventions_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("nextKey");  // the key to the next recipe
+    QTest::newRow("one column") << 720 << u"recipeList"_s << int(Qt::Key_Down);
+    QTest::newRow("two columns") << 1280 << u"allTwoColumns"_s << int(Qt::Key_Right);
+  }
   void longListDesktopConventions() {
+    QFETCH(int, width);
+    QFETCH(QString, view);
+    QFETCH(int, nextKey);
     QList<Recipe> rows;
     for (int i = 0; i < 1800; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i), i % 3 == 0});
     Loaded t(rows, RecipeListShowType::list);
     QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    t.resize(width);
+    t.list = QmlPageHarness::findItem(t.item(), view);
+    QVERIFY(t.list && t.list->isVisible());
     QQuickWindow* window = t.list->window();
-    auto* bar = t.page->findChild<QQuickItem*>(u"recipeListScrollBar"_s);
+    QQuickItem* bar = nullptr;
+    for (auto* b : t.list->findChildren<QQuickItem*>())
+      if (b->inherits("QQuickScrollBar")) bar = b;
     QVERIFY(bar && bar->isVisible() && bar->opacity() > 0);
 
     QSignalSpy opened(t.page.get(), SIGNAL(openRecipe(QString)));
     // The keyboard arriving makes the first row in sight current; the arrows move from there.
     t.list->forceActiveFocus();
     QCOMPARE(t.list->property("currentIndex").toInt(), 0);
-    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key(nextKey));
     QCOMPARE(t.list->property("currentIndex").toInt(), 1);
     auto* focus = t.list->property("highlightItem").value<QQuickItem*>();
     QVERIFY(focus && focus->objectName() == u"focusRing"_s && focus->isVisible());
@@ -1096,6 +1112,35 @@ Item {
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.constFirst().at(0).toString(), t.logic->model()->uidAt(0));
 
+    // The menu key and Shift+F10 open the current row's menu; Tab leaves the list instead of
+    // passing every row's more button.
+    auto* menu = t.page->findChild<QObject*>(u"recipeContextMenu"_s);
+    QVERIFY(menu);
+    const auto nameAt = [&](int index) {
+      return t.list->property("currentIndex").toInt() == index
+                 ? qvariant_cast<QQuickItem*>(t.list->property("currentItem"))->property("info").toMap().value(u"recipeNameShow"_s).toString()
+                 : QString();
+    };
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+      const int index = t.list->property("currentIndex").toInt();
+      QTest::keyClick(window, key, modifiers);
+      QTRY_VERIFY(menu->property("opened").toBool());
+      QCOMPARE(menu->property("headText").toString(), nameAt(index));
+      QTest::keyClick(window, Qt::Key_Escape);
+      QTRY_VERIFY(!menu->property("visible").toBool());
+      QTRY_VERIFY(t.list->hasActiveFocus());
+      QTest::keyClick(window, Qt::Key(nextKey));
+    }
+    QTest::keyClick(window, Qt::Key_F10);
+    t.harness->settle();
+    QVERIFY(!menu->property("visible").toBool());
+    QTest::keyClick(window, Qt::Key_Tab);
+    t.harness->settle();
+    QVERIFY(window->activeFocusItem());
+    QVERIFY2(window->activeFocusItem()->objectName() != u"rowMore"_s, "Tab went to a row's more button");
+    QCOMPARE(opened.size(), 1);
+    t.list->forceActiveFocus();
+
     // The wheel scrolls.
     const QPoint inside = t.list->mapToScene(QPointF(t.list->width() / 2, t.list->height() / 2)).toPoint();
     QWheelEvent wheel(inside, window->mapToGlobal(inside), {}, QPoint(0, -360), Qt::NoButton, {}, Qt::NoScrollPhase,
@@ -1113,8 +1158,6 @@ Item {
     QVERIFY(shownRow);
     const QPoint rowCentre = shownRow->mapToScene(QPointF(shownRow->width() / 2, shownRow->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::RightButton, {}, rowCentre);
-    auto* menu = t.page->findChild<QObject*>(u"recipeContextMenu"_s);
-    QVERIFY(menu);
     QTRY_VERIFY(menu->property("opened").toBool());
     QCOMPARE(menu->property("headText").toString(), shownRow->property("info").toMap().value(u"recipeNameShow"_s).toString());
     QVERIFY(menu->property("labels").toStringList().contains(u"删除"_s));

@@ -28,8 +28,17 @@ Item {
 
     component Row: HomeRecipeRow {
         look: rowLook
-        onOpenRecipe: function(uid) { body.openRecipe(uid) }
+        moreTakesTab: false
         onShowMenu: function(row, pos) { body.showMenu(row, pos) }
+    }
+    // A view's keys: Enter opens the current row, the menu key its menu.
+    component Keyed: DesktopListKeys {
+        onActivated: (index) => body.openRecipe(body.logic.model.uidAt(index))
+        onMenuRequested: (index) => {
+            const row = view.itemAtIndex(index)
+            if (row)
+                row.openMenu()
+        }
     }
 
     GridView {
@@ -44,11 +53,27 @@ Item {
         cellWidth: width / 2
         cellHeight: 103
         reuseItems: true
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        highlightMoveDuration: 0
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
+        Keys.onPressed: (event) => twoColumnKeys.handle(event)
+        highlight: FocusRing { target: twoColumns; radius: 4 }
+        Keyed {
+            id: twoColumnKeys
+            view: twoColumns
+        }
         delegate: Row {
+            required property int index
             width: GridView.view.cellWidth
             height: 103
             showType: RecipeRows.TagAndUpdate
+            onOpenRecipe: function(uid) {
+                twoColumns.currentIndex = index
+                twoColumns.forceActiveFocus()
+                body.openRecipe(uid)
+            }
         }
     }
     ListView {
@@ -75,14 +100,12 @@ Item {
         Keys.onPressed: (event) => listKeys.handle(event)
         // The keyboard's place, shown only while the list has the keyboard.
         highlight: FocusRing { target: oneColumn; radius: 4 }
-        DesktopListKeys {
+        Keyed {
             id: listKeys
             view: oneColumn
-            onActivated: (index) => body.openRecipe(body.logic.model.uidAt(index))
         }
-        delegate: HomeRecipeRow {
+        delegate: Row {
             required property int index
-            look: rowLook
             width: ListView.view.width
             height: 103
             showType: RecipeRows.TagAndUpdate
@@ -91,7 +114,6 @@ Item {
                 oneColumn.forceActiveFocus()
                 body.openRecipe(uid)
             }
-            onShowMenu: function(row, pos) { body.showMenu(row, pos) }
         }
     }
 }

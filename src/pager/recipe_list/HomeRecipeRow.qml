@@ -15,8 +15,17 @@ RecipeRowBase {
     property HomeRowLook look
     property int showType: RecipeRows.UpdateTime
 
+    // False where the list itself is the Tab stop and opens the current row's menu by the
+    // menu key: a Tab over every row's button would never leave a long list.
+    property bool moreTakesTab: true
+
     signal openRecipe(string uid)
     signal showMenu(var row, point windowPos)
+
+    // The menu as the more button opens it.
+    function openMenu() {
+        showMenu(info, more.mapToItem(null, more.width / 2, more.height / 2))
+    }
 
     readonly property real imageWidth: 140
     readonly property real imageHeight: 87
@@ -89,7 +98,8 @@ RecipeRowBase {
         ToolTip.text: qsTrId("更多")
         width: 48
         height: 48
-        onPressed: homeRow.showMenu(homeRow.info, mapToItem(null, width / 2, height / 2))
+        focusPolicy: homeRow.moreTakesTab ? Qt.StrongFocus : Qt.NoFocus
+        onPressed: homeRow.openMenu()
         contentItem: AppSymbolIcon {
             symbol: 0xE5D4
             size: 24 * Theme.textScale

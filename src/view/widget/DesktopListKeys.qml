@@ -2,7 +2,8 @@ import QtQuick
 
 // The desktop's keys for a long list or grid: the arrows move the current row (the view's
 // own key navigation), PageUp/PageDown move a page, Home/End go to the ends, Enter or Space
-// opens the current row. The view shows its current row only while it has the keyboard.
+// opens the current row, the menu key or Shift+F10 asks for its menu. The view shows its
+// current row only while it has the keyboard.
 // A view of mixed rows (cards) scrolls instead: the arrows by a line, the pages by a page.
 QtObject {
     id: keys
@@ -11,6 +12,7 @@ QtObject {
     property bool scrollOnly: false
     readonly property real lineStep: 48
     signal activated(int index)
+    signal menuRequested(int index)
 
     // The keyboard arriving (Tab) shows where it is: the first row in sight becomes current,
     // so Enter opens what the ring shows. A view that only scrolls marks no row (the next Tab
@@ -81,6 +83,12 @@ QtObject {
             if (view.currentIndex < 0)
                 return
             keys.activated(view.currentIndex)
+            break
+        case Qt.Key_Menu:
+        case Qt.Key_F10:
+            if (view.currentIndex < 0 || (event.key === Qt.Key_F10 && !(event.modifiers & Qt.ShiftModifier)))
+                return
+            keys.menuRequested(view.currentIndex)
             break
         default:
             return
