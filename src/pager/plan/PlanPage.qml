@@ -63,22 +63,6 @@ Page {
         visible: false
         font.pixelSize: Theme.text.labelLarge
     }
-    FontMetrics {
-        id: mealMetrics
-        font: mealText.font
-        onFontChanged: page.mealWidths = ({})
-    }
-    // Each meal time's width, measured once per font: a card handed to another day while
-    // scrolling measured its names again, shaping each.
-    property var mealWidths: ({})
-    function mealWidthOf(name) {
-        let w = mealWidths[name]
-        if (w === undefined) {
-            w = Math.ceil(mealMetrics.advanceWidth(name)) + 1
-            mealWidths[name] = w
-        }
-        return w
-    }
     // The day captions' and recipe names' fonts, the page's own at its size, for the cards'
     // pictures.
     Label {
@@ -205,7 +189,9 @@ Page {
                 required property string weekday
                 required property bool history
                 required property bool drawn
-                required property var entries
+                // The day as the model holds it, handed to the meals as it is.
+                required property var row
+                required property int entryCount
                 width: ListView.view.width
                 height: drawn ? body.implicitHeight + 16 : 0
                 visible: drawn
@@ -216,29 +202,14 @@ Page {
                 // Repeater given another count makes all its rows again, so a card handed to a
                 // day with fewer entries keeps the rest hidden; a slot past the day's end reads
                 // nothing.
-                readonly property int entryCount: entries ? entries.length : 0
                 property int entrySlots: 0
                 onEntryCountChanged: entrySlots = Math.max(entrySlots, entryCount)
                 Component.onCompleted: entrySlots = Math.max(entrySlots, entryCount)
-                // The meal times' column: as wide as the card's widest name ("Frühstück" whole at
-                // any text size), at most a third of the card; a longer name wraps.
-                // Measured again when the text size changes (the font is read for that), and
-                // never narrower than the longest word, up to half the card: the names wrap
-                // between words only.
+                // The meal times' column, the same for all the card's meals; measured again when
+                // the text size changes (the look's line heights change with its fonts).
                 readonly property real mealWidth: {
-                    mealMetrics.font
-                    let widest = 56
-                    let widestWord = 0
-                    for (const e of (entries || [])) {
-                        if (e.kind === "note")
-                            continue
-                        const name = e.mealTimeName ?? ""
-                        widest = Math.max(widest, page.mealWidthOf(name))
-                        for (const word of name.split(" "))
-                            widestWord = Math.max(widestWord, page.mealWidthOf(word))
-                    }
-                    const column = Math.min(widest, Math.max(56, (cardBack.width - 24) / 3))
-                    return Math.max(column, Math.min(widestWord, (cardBack.width - 24) / 2))
+                    cardLook.mealLine
+                    return cardLook.mealColumn(card.row, cardBack.width - 24)
                 }
 
                 Rectangle {
@@ -277,14 +248,14 @@ Page {
                         }
                         // By slots, not by the list: a card handed to another day keeps its
                         // meals (a list, always a new one, would make them all again). Meals
-                        // read their entry by place.
+                        // read their entry of the day by place.
                         Repeater {
                             model: card.entrySlots
                             delegate: PlanMealPicture {
                                 id: entry
                                 required property int index
-                                readonly property var modelData: (card.entries && card.entries[index]) || ({})
-                                readonly property bool isNote: modelData.kind === "note"
+                                dayRow: card.row
+                                entryIndex: index
                                 objectName: "planMeal"
                                 visible: index < card.entryCount
                                 width: body.width - 24
@@ -292,8 +263,6 @@ Page {
                                 look: cardLook
                                 history: card.history
                                 editMode: logic.editMode
-                                mealTimeName: isNote ? "" : (modelData.mealTimeName ?? "")
-                                recipes: isNote ? [] : (modelData.recipes ?? [])
                                 mealWidth: card.mealWidth
                                 // Lit while the pointer is over a row, more strongly pressed.
                                 litRow: recipeTap.pressed ? recipeTap.pressedRow : hoveredRow
@@ -306,11 +275,10 @@ Page {
                                 Accessible.ignored: isNote
 
                                 function activate(row) {
-                                    const recipe = recipeAt(row)
                                     if (logic.editMode)
-                                        logic.select(recipe.uid)
+                                        logic.select(uidAt(row))
                                     else
-                                        logic.openEntry(recipe.uid, card.day, entry.mealTimeName)
+                                        logic.openEntry(uidAt(row), card.day, entry.mealTimeName)
                                 }
 
                                 // The recipes' rows: the pointer's handlers for all of them, the
@@ -339,7 +307,7 @@ Page {
                                             if (row < 0)
                                                 return
                                             if (button === Qt.RightButton)
-                                                entryMenu.showPlan(entry.recipeAt(row).uid, rows.mapToItem(null, eventPoint.position))
+                                                entryMenu.showPlan(entry.uidAt(row), rows.mapToItem(null, eventPoint.position))
                                             else
                                                 entry.activate(row)
                                         }
@@ -348,11 +316,11 @@ Page {
                                             if (logic.editMode)
                                                 logic.cardLongPress(card.day)
                                             else if (row >= 0)
-                                                entryMenu.showPlan(entry.recipeAt(row).uid, rows.mapToItem(null, point.position))
+                                                entryMenu.showPlan(entry.uidAt(row), rows.mapToItem(null, point.position))
                                         }
                                     }
                                     Repeater {
-                                        model: logic.editMode && !entry.isNote ? entry.recipes.length : 0
+                                        model: logic.editMode && !entry.isNote ? entry.recipeCount : 0
                                         delegate: Loader {
                                             required property int index
                                             readonly property rect box: { entry.columnRect; return entry.checkRect(index) }
@@ -360,8 +328,10 @@ Page {
                                             x: box.x - rows.x
                                             y: box.y - rows.y
                                             sourceComponent: CheckBox {
-                                                checked: (entry.recipes[index] || {}).selected === true
-                                                onClicked: logic.select(entry.recipeAt(index).uid)
+                                                // Read again when the recipes change (their count
+                                                // is told with them).
+                                                checked: entry.recipeCount > index && entry.selectedAt(index)
+                                                onClicked: logic.select(entry.uidAt(index))
                                             }
                                         }
                                     }
@@ -376,7 +346,7 @@ Page {
                                             y: box.y - rows.y
                                             width: box.width
                                             textColor: card.mutedTextColor
-                                            onRemove: logic.removeEntry(entry.recipeAt(modelData).uid)
+                                            onRemove: logic.removeEntry(entry.uidAt(modelData))
                                         }
                                     }
                                 }
@@ -402,27 +372,27 @@ Page {
                                                 opacity: noteItem.down ? 0.12 : noteItem.hovered ? 0.06 : 0
                                                 visible: noteItem.down || noteItem.hovered
                                             }
-                                            visible: (entry.modelData.note ?? "").length > 0 || logic.editMode
+                                            visible: entry.note.length > 0 || logic.editMode
                                             padding: 2
                                             onPressAndHold: if (logic.editMode) logic.cardLongPress(card.day)
                                             onClicked: {
                                                 if (logic.editMode)
-                                                    logic.select(entry.modelData.uid)
+                                                    logic.select(entry.noteUid)
                                                 else
-                                                    logic.openNote(entry.modelData.uid)
+                                                    logic.openNote(entry.noteUid)
                                             }
                                             contentItem: RowLayout {
                                                 Loader {
                                                     visible: logic.editMode
                                                     active: logic.editMode
                                                     sourceComponent: CheckBox {
-                                                        checked: entry.modelData.selected === true
-                                                        onClicked: logic.select(entry.modelData.uid)
+                                                        checked: entry.noteSelected
+                                                        onClicked: logic.select(entry.noteUid)
                                                     }
                                                 }
                                                 Label {
                                                     Layout.fillWidth: true
-                                                    text: (logic.editMode ? "" : "✎ ") + (entry.modelData.note ?? "")
+                                                    text: (logic.editMode ? "" : "✎ ") + entry.note
                                                     textFormat: Text.PlainText
                                                     wrapMode: Text.Wrap
                                                     font.pixelSize: Theme.text.titleMedium
@@ -431,10 +401,10 @@ Page {
                                             }
                                         }
                                         Row {
-                                            visible: (entry.modelData.images ?? []).length > 0
+                                            visible: entry.noteImages.length > 0
                                             spacing: 4
                                             Repeater {
-                                                model: entry.modelData.images ?? []
+                                                model: entry.noteImages
                                                 delegate: MyImageWidget {
                                                     required property string modelData
                                                     required property int index
@@ -442,7 +412,7 @@ Page {
                                                     width: 36
                                                     height: 36
                                                     info: ImageInfos.userImage(modelData, 36, 36, 6)
-                                                    TapHandler { onTapped: logic.openGallery(entry.modelData.images, index) }
+                                                    TapHandler { onTapped: logic.openGallery(entry.noteImages, index) }
                                                 }
                                             }
                                         }
