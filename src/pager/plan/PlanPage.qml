@@ -227,6 +227,9 @@ Page {
                         anchors.fill: parent
                         onContextRequested: function(pos) { logic.cardLongPress(card.day) }
                     }
+                    // Where the pointer is over the card: each meal lights its row under it (one
+                    // handler for the card's meals, the card and its meals lying at one place).
+                    HoverHandler { id: cardHover }
 
                     Column {
                         id: body
@@ -259,7 +262,7 @@ Page {
                                 objectName: "planMeal"
                                 visible: index < card.entryCount
                                 width: body.width - 24
-                                height: isNote ? noteLine.height : implicitHeight
+                                height: isNote ? mealParts.height : implicitHeight
                                 look: cardLook
                                 history: card.history
                                 editMode: logic.editMode
@@ -267,8 +270,8 @@ Page {
                                 // Lit while the pointer is over a row, more strongly pressed.
                                 litRow: recipeTap.pressed ? recipeTap.pressedRow : hoveredRow
                                 litDown: recipeTap.pressed
-                                readonly property int hoveredRow: recipeHover.hovered
-                                                                  ? rowAt(rows.x + recipeHover.point.position.x, rows.y + recipeHover.point.position.y)
+                                readonly property int hoveredRow: cardHover.hovered && visible
+                                                                  ? rowAt(cardHover.point.position.x - x, cardHover.point.position.y - y)
                                                                   : -1
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: isNote ? "" : spoken
@@ -282,8 +285,7 @@ Page {
                                 }
 
                                 // The recipes' rows: the pointer's handlers for all of them, the
-                                // row found by its place; the check boxes and the deleted recipes'
-                                // notes over their rows.
+                                // row found by its place.
                                 Item {
                                     id: rows
                                     objectName: "planRecipeRows"
@@ -292,7 +294,6 @@ Page {
                                     y: entry.columnRect.y
                                     width: entry.columnRect.width
                                     height: entry.columnRect.height
-                                    HoverHandler { id: recipeHover }
                                     // A click opens the entry (ticks it in edit mode); a right click
                                     // opens its menu, and in edit mode is left to the card, which
                                     // marks it all; a long press: the card's marks in edit mode, the
@@ -319,104 +320,18 @@ Page {
                                                 entryMenu.showPlan(entry.uidAt(row), rows.mapToItem(null, point.position))
                                         }
                                     }
-                                    Repeater {
-                                        model: logic.editMode && !entry.isNote ? entry.recipeCount : 0
-                                        delegate: Loader {
-                                            required property int index
-                                            readonly property rect box: { entry.columnRect; return entry.checkRect(index) }
-                                            objectName: "planRecipeCheck"
-                                            x: box.x - rows.x
-                                            y: box.y - rows.y
-                                            sourceComponent: CheckBox {
-                                                // Read again when the recipes change (their count
-                                                // is told with them).
-                                                checked: entry.recipeCount > index && entry.selectedAt(index)
-                                                onClicked: logic.select(entry.uidAt(index))
-                                            }
-                                        }
-                                    }
-                                    // A recipe deleted since it was planned: said so beside its name,
-                                    // with the way to take it off the plan.
-                                    Repeater {
-                                        model: entry.goneRows
-                                        delegate: GoneLine {
-                                            required property int modelData
-                                            readonly property rect box: { entry.columnRect; return entry.goneRect(modelData) }
-                                            x: box.x - rows.x
-                                            y: box.y - rows.y
-                                            width: box.width
-                                            textColor: card.mutedTextColor
-                                            onRemove: logic.removeEntry(entry.uidAt(modelData))
-                                        }
-                                    }
                                 }
+                                // The parts only some meals have, made only on those: a note's
+                                // line, or the check boxes of edit mode and the deleted recipes'
+                                // notes over the rows.
                                 Loader {
-                                    id: noteLine
+                                    id: mealParts
+                                    readonly property PlanMealPicture meal: entry
+                                    readonly property var day: card.day
                                     width: entry.width
-                                    active: entry.isNote
+                                    active: entry.isNote || logic.editMode || entry.goneRows.length > 0
                                     visible: active
-                                    sourceComponent: noteRow
-                                }
-                                Component {
-                                    id: noteRow
-                                    Column {
-                                        width: entry.width
-                                        spacing: 4
-                                        ItemDelegate {
-                                            id: noteItem
-                                            objectName: "planNoteRow"
-                                            width: parent.width
-                                            background: Rectangle {
-                                                radius: 6
-                                                color: Theme.colors.onSurface
-                                                opacity: noteItem.down ? 0.12 : noteItem.hovered ? 0.06 : 0
-                                                visible: noteItem.down || noteItem.hovered
-                                            }
-                                            visible: entry.note.length > 0 || logic.editMode
-                                            padding: 2
-                                            onPressAndHold: if (logic.editMode) logic.cardLongPress(card.day)
-                                            onClicked: {
-                                                if (logic.editMode)
-                                                    logic.select(entry.noteUid)
-                                                else
-                                                    logic.openNote(entry.noteUid)
-                                            }
-                                            contentItem: RowLayout {
-                                                Loader {
-                                                    visible: logic.editMode
-                                                    active: logic.editMode
-                                                    sourceComponent: CheckBox {
-                                                        checked: entry.noteSelected
-                                                        onClicked: logic.select(entry.noteUid)
-                                                    }
-                                                }
-                                                Label {
-                                                    Layout.fillWidth: true
-                                                    text: (logic.editMode ? "" : "✎ ") + entry.note
-                                                    textFormat: Text.PlainText
-                                                    wrapMode: Text.Wrap
-                                                    font.pixelSize: Theme.text.titleMedium
-                                                    color: card.mutedTextColor
-                                                }
-                                            }
-                                        }
-                                        Row {
-                                            visible: entry.noteImages.length > 0
-                                            spacing: 4
-                                            Repeater {
-                                                model: entry.noteImages
-                                                delegate: MyImageWidget {
-                                                    required property string modelData
-                                                    required property int index
-                                                    objectName: "planNoteThumb"
-                                                    width: 36
-                                                    height: 36
-                                                    info: ImageInfos.userImage(modelData, 36, 36, 6)
-                                                    TapHandler { onTapped: logic.openGallery(entry.noteImages, index) }
-                                                }
-                                            }
-                                        }
-                                    }
+                                    sourceComponent: entry.isNote ? noteParts : rowParts
                                 }
                             }
                         }
@@ -451,6 +366,113 @@ Page {
                     objectName: "planShift"
                     text: qsTrId("延迟/提前")
                     onClicked: logic.openShift()
+                }
+            }
+        }
+    }
+
+    // A meal's parts made only where they are needed (see the day list's meals). A part finds
+    // its meal and the meal's day through the loader it is loaded into.
+    Component {
+        id: rowParts
+        RowParts {}
+    }
+    Component {
+        id: noteParts
+        NoteParts {}
+    }
+    component RowParts: Item {
+        id: parts
+        readonly property PlanMealPicture meal: parent ? parent.meal : null
+        readonly property color mutedTextColor: meal && meal.history ? Theme.colors.onSurfaceVariant : Theme.colors.onPrimaryContainer
+        Repeater {
+            model: parts.meal && logic.editMode && !parts.meal.isNote ? parts.meal.recipeCount : 0
+            delegate: Loader {
+                required property int index
+                readonly property rect box: { parts.meal.columnRect; return parts.meal.checkRect(index) }
+                objectName: "planRecipeCheck"
+                x: box.x
+                y: box.y
+                sourceComponent: CheckBox {
+                    // Read again when the recipes change (their count is told with them).
+                    checked: parts.meal.recipeCount > index && parts.meal.selectedAt(index)
+                    onClicked: logic.select(parts.meal.uidAt(index))
+                }
+            }
+        }
+        // A recipe deleted since it was planned: said so beside its name, with the way to take
+        // it off the plan.
+        Repeater {
+            model: parts.meal ? parts.meal.goneRows : []
+            delegate: GoneLine {
+                required property int modelData
+                readonly property rect box: { parts.meal.columnRect; return parts.meal.goneRect(modelData) }
+                x: box.x
+                y: box.y
+                width: box.width
+                textColor: parts.mutedTextColor
+                onRemove: logic.removeEntry(parts.meal.uidAt(modelData))
+            }
+        }
+    }
+    component NoteParts: Column {
+        id: note
+        readonly property PlanMealPicture meal: parent ? parent.meal : null
+        readonly property var day: parent ? parent.day : 0
+        readonly property color mutedTextColor: meal && meal.history ? Theme.colors.onSurfaceVariant : Theme.colors.onPrimaryContainer
+        width: meal ? meal.width : 0
+        spacing: 4
+        ItemDelegate {
+            id: noteItem
+            objectName: "planNoteRow"
+            width: parent.width
+            background: Rectangle {
+                radius: 6
+                color: Theme.colors.onSurface
+                opacity: noteItem.down ? 0.12 : noteItem.hovered ? 0.06 : 0
+                visible: noteItem.down || noteItem.hovered
+            }
+            visible: (note.meal && note.meal.note.length > 0) || logic.editMode
+            padding: 2
+            onPressAndHold: if (logic.editMode) logic.cardLongPress(note.day)
+            onClicked: {
+                if (logic.editMode)
+                    logic.select(note.meal.noteUid)
+                else
+                    logic.openNote(note.meal.noteUid)
+            }
+            contentItem: RowLayout {
+                Loader {
+                    visible: logic.editMode
+                    active: logic.editMode
+                    sourceComponent: CheckBox {
+                        checked: note.meal ? note.meal.noteSelected : false
+                        onClicked: logic.select(note.meal.noteUid)
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: (logic.editMode ? "" : "✎ ") + (note.meal ? note.meal.note : "")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.text.titleMedium
+                    color: note.mutedTextColor
+                }
+            }
+        }
+        Row {
+            visible: note.meal ? note.meal.noteImages.length > 0 : false
+            spacing: 4
+            Repeater {
+                model: note.meal ? note.meal.noteImages : []
+                delegate: MyImageWidget {
+                    required property string modelData
+                    required property int index
+                    objectName: "planNoteThumb"
+                    width: 36
+                    height: 36
+                    info: ImageInfos.userImage(modelData, 36, 36, 6)
+                    TapHandler { onTapped: logic.openGallery(note.meal.noteImages, index) }
                 }
             }
         }
