@@ -60,7 +60,9 @@ int PlanPageLogic::loadState() const {
 }
 
 bool PlanPageLogic::noPlan() const {
-  if (loadState() != 1) return false;
+  // Not before the cards are built: the page would make its empty state for the moment
+  // between its creation and the logic's completion, and throw it away.
+  if (m_building || loadState() != 1) return false;
   const auto& rows = m_model.rows();
   return std::none_of(rows.begin(), rows.end(), [](const PlanDayRow& r) { return r.drawn; });
 }
