@@ -184,8 +184,9 @@ private Q_SLOTS:
     QVERIFY(none.logic.noPlan());
   }
 
-  // Made by QML, the logic says "无计划" only once its cards are built: the page makes its
-  // empty state on that, and would make it for every plan it opens on, to throw it away at once.
+  // Made by QML, the logic tells its load state as soon as it has the plan holder (however its
+  // bindings are ordered), and says "无计划" only once its cards are built: the page makes its
+  // empty state on those, and would make it for every plan it opens on, to throw it away.
   void noPlanOnlyOnceBuilt() {
     for (const bool planned : {true, false}) {
       ListFixture f;
@@ -193,7 +194,9 @@ private Q_SLOTS:
       f.world.h->loadAll();
       auto& status = static_cast<QQmlParserStatus&>(f.logic);
       status.classBegin();
+      QSignalSpy given(&f.logic, &PlanPageLogic::loadStateChanged);
       f.logic.setPlans(&f.world.h->plans);
+      QVERIFY(!given.isEmpty());
       QCOMPARE(f.logic.loadState(), 1);
       QVERIFY(!f.logic.noPlan());
       QSignalSpy told(&f.logic, &PlanPageLogic::loadStateChanged);

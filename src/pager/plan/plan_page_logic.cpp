@@ -30,6 +30,9 @@ void PlanPageLogic::setPlans(PlanController* plans) {
     connect(plans, &PlanController::pagerStateChanged, this, &PlanPageLogic::loadStateChanged);
   }
   Q_EMIT inputsChanged();
+  // The load state is the holder's: a page that read it before the holder was given reads it
+  // again.
+  Q_EMIT loadStateChanged();
   rebuild();
 }
 
