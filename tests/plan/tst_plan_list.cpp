@@ -184,6 +184,28 @@ private Q_SLOTS:
     QVERIFY(none.logic.noPlan());
   }
 
+  // Made by QML, the logic tells its load state as soon as it has the plan holder (however its
+  // bindings are ordered), and says "无计划" only once its cards are built: the page makes its
+  // empty state on those, and would make it for every plan it opens on, to throw it away.
+  void noPlanOnlyOnceBuilt() {
+    for (const bool planned : {true, false}) {
+      ListFixture f;
+      if (planned) f.plans().addPlanRecipe(today(), u"午餐"_s, u"soup"_s);
+      f.world.h->loadAll();
+      auto& status = static_cast<QQmlParserStatus&>(f.logic);
+      status.classBegin();
+      QSignalSpy given(&f.logic, &PlanPageLogic::loadStateChanged);
+      f.logic.setPlans(&f.world.h->plans);
+      QVERIFY(!given.isEmpty());
+      QCOMPARE(f.logic.loadState(), 1);
+      QVERIFY(!f.logic.noPlan());
+      QSignalSpy told(&f.logic, &PlanPageLogic::loadStateChanged);
+      status.componentComplete();
+      QCOMPARE(f.logic.noPlan(), !planned);
+      QVERIFY(!told.isEmpty());
+    }
+  }
+
   // One change reaches the views as that change alone: a tick, a renamed note or entry, or a
   // recipe deleted since it was planned announces its own day's card, a new day one inserted
   // card; the other cards keep their delegates.

@@ -63,22 +63,6 @@ Page {
         visible: false
         font.pixelSize: Theme.text.labelLarge
     }
-    FontMetrics {
-        id: mealMetrics
-        font: mealText.font
-        onFontChanged: page.mealWidths = ({})
-    }
-    // Each meal time's width, measured once per font: a card handed to another day while
-    // scrolling measured its names again, shaping each.
-    property var mealWidths: ({})
-    function mealWidthOf(name) {
-        let w = mealWidths[name]
-        if (w === undefined) {
-            w = Math.ceil(mealMetrics.advanceWidth(name)) + 1
-            mealWidths[name] = w
-        }
-        return w
-    }
     // The day captions' and recipe names' fonts, the page's own at its size, for the cards'
     // pictures.
     Label {
@@ -205,7 +189,9 @@ Page {
                 required property string weekday
                 required property bool history
                 required property bool drawn
-                required property var entries
+                // The day as the model holds it, handed to the meals as it is.
+                required property var row
+                required property int entryCount
                 width: ListView.view.width
                 height: drawn ? body.implicitHeight + 16 : 0
                 visible: drawn
@@ -216,29 +202,14 @@ Page {
                 // Repeater given another count makes all its rows again, so a card handed to a
                 // day with fewer entries keeps the rest hidden; a slot past the day's end reads
                 // nothing.
-                readonly property int entryCount: entries ? entries.length : 0
                 property int entrySlots: 0
                 onEntryCountChanged: entrySlots = Math.max(entrySlots, entryCount)
                 Component.onCompleted: entrySlots = Math.max(entrySlots, entryCount)
-                // The meal times' column: as wide as the card's widest name ("Frühstück" whole at
-                // any text size), at most a third of the card; a longer name wraps.
-                // Measured again when the text size changes (the font is read for that), and
-                // never narrower than the longest word, up to half the card: the names wrap
-                // between words only.
+                // The meal times' column, the same for all the card's meals; measured again when
+                // the text size changes (the look's line heights change with its fonts).
                 readonly property real mealWidth: {
-                    mealMetrics.font
-                    let widest = 56
-                    let widestWord = 0
-                    for (const e of (entries || [])) {
-                        if (e.kind === "note")
-                            continue
-                        const name = e.mealTimeName ?? ""
-                        widest = Math.max(widest, page.mealWidthOf(name))
-                        for (const word of name.split(" "))
-                            widestWord = Math.max(widestWord, page.mealWidthOf(word))
-                    }
-                    const column = Math.min(widest, Math.max(56, (cardBack.width - 24) / 3))
-                    return Math.max(column, Math.min(widestWord, (cardBack.width - 24) / 2))
+                    cardLook.mealLine
+                    return cardLook.mealColumn(card.row, cardBack.width - 24)
                 }
 
                 Rectangle {
@@ -256,6 +227,9 @@ Page {
                         anchors.fill: parent
                         onContextRequested: function(pos) { logic.cardLongPress(card.day) }
                     }
+                    // Where the pointer is over the card: each meal lights its row under it (one
+                    // handler for the card's meals, the card and its meals lying at one place).
+                    HoverHandler { id: cardHover }
 
                     Column {
                         id: body
@@ -277,45 +251,41 @@ Page {
                         }
                         // By slots, not by the list: a card handed to another day keeps its
                         // meals (a list, always a new one, would make them all again). Meals
-                        // read their entry by place.
+                        // read their entry of the day by place.
                         Repeater {
                             model: card.entrySlots
                             delegate: PlanMealPicture {
                                 id: entry
                                 required property int index
-                                readonly property var modelData: (card.entries && card.entries[index]) || ({})
-                                readonly property bool isNote: modelData.kind === "note"
+                                dayRow: card.row
+                                entryIndex: index
                                 objectName: "planMeal"
                                 visible: index < card.entryCount
                                 width: body.width - 24
-                                height: isNote ? noteLine.height : implicitHeight
+                                height: isNote ? mealParts.height : implicitHeight
                                 look: cardLook
                                 history: card.history
                                 editMode: logic.editMode
-                                mealTimeName: isNote ? "" : (modelData.mealTimeName ?? "")
-                                recipes: isNote ? [] : (modelData.recipes ?? [])
                                 mealWidth: card.mealWidth
                                 // Lit while the pointer is over a row, more strongly pressed.
                                 litRow: recipeTap.pressed ? recipeTap.pressedRow : hoveredRow
                                 litDown: recipeTap.pressed
-                                readonly property int hoveredRow: recipeHover.hovered
-                                                                  ? rowAt(rows.x + recipeHover.point.position.x, rows.y + recipeHover.point.position.y)
+                                readonly property int hoveredRow: cardHover.hovered && visible
+                                                                  ? rowAt(cardHover.point.position.x - x, cardHover.point.position.y - y)
                                                                   : -1
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: isNote ? "" : spoken
                                 Accessible.ignored: isNote
 
                                 function activate(row) {
-                                    const recipe = recipeAt(row)
                                     if (logic.editMode)
-                                        logic.select(recipe.uid)
+                                        logic.select(uidAt(row))
                                     else
-                                        logic.openEntry(recipe.uid, card.day, entry.mealTimeName)
+                                        logic.openEntry(uidAt(row), card.day, entry.mealTimeName)
                                 }
 
                                 // The recipes' rows: the pointer's handlers for all of them, the
-                                // row found by its place; the check boxes and the deleted recipes'
-                                // notes over their rows.
+                                // row found by its place.
                                 Item {
                                     id: rows
                                     objectName: "planRecipeRows"
@@ -324,7 +294,6 @@ Page {
                                     y: entry.columnRect.y
                                     width: entry.columnRect.width
                                     height: entry.columnRect.height
-                                    HoverHandler { id: recipeHover }
                                     // A click opens the entry (ticks it in edit mode); a right click
                                     // opens its menu, and in edit mode is left to the card, which
                                     // marks it all; a long press: the card's marks in edit mode, the
@@ -339,7 +308,7 @@ Page {
                                             if (row < 0)
                                                 return
                                             if (button === Qt.RightButton)
-                                                entryMenu.showPlan(entry.recipeAt(row).uid, rows.mapToItem(null, eventPoint.position))
+                                                entryMenu.showPlan(entry.uidAt(row), rows.mapToItem(null, eventPoint.position))
                                             else
                                                 entry.activate(row)
                                         }
@@ -348,105 +317,21 @@ Page {
                                             if (logic.editMode)
                                                 logic.cardLongPress(card.day)
                                             else if (row >= 0)
-                                                entryMenu.showPlan(entry.recipeAt(row).uid, rows.mapToItem(null, point.position))
-                                        }
-                                    }
-                                    Repeater {
-                                        model: logic.editMode && !entry.isNote ? entry.recipes.length : 0
-                                        delegate: Loader {
-                                            required property int index
-                                            readonly property rect box: { entry.columnRect; return entry.checkRect(index) }
-                                            objectName: "planRecipeCheck"
-                                            x: box.x - rows.x
-                                            y: box.y - rows.y
-                                            sourceComponent: CheckBox {
-                                                checked: (entry.recipes[index] || {}).selected === true
-                                                onClicked: logic.select(entry.recipeAt(index).uid)
-                                            }
-                                        }
-                                    }
-                                    // A recipe deleted since it was planned: said so beside its name,
-                                    // with the way to take it off the plan.
-                                    Repeater {
-                                        model: entry.goneRows
-                                        delegate: GoneLine {
-                                            required property int modelData
-                                            readonly property rect box: { entry.columnRect; return entry.goneRect(modelData) }
-                                            x: box.x - rows.x
-                                            y: box.y - rows.y
-                                            width: box.width
-                                            textColor: card.mutedTextColor
-                                            onRemove: logic.removeEntry(entry.recipeAt(modelData).uid)
+                                                entryMenu.showPlan(entry.uidAt(row), rows.mapToItem(null, point.position))
                                         }
                                     }
                                 }
+                                // The parts only some meals have, made only on those: a note's
+                                // line, or the check boxes of edit mode and the deleted recipes'
+                                // notes over the rows.
                                 Loader {
-                                    id: noteLine
+                                    id: mealParts
+                                    readonly property PlanMealPicture meal: entry
+                                    readonly property var day: card.day
                                     width: entry.width
-                                    active: entry.isNote
+                                    active: entry.isNote || logic.editMode || entry.goneRows.length > 0
                                     visible: active
-                                    sourceComponent: noteRow
-                                }
-                                Component {
-                                    id: noteRow
-                                    Column {
-                                        width: entry.width
-                                        spacing: 4
-                                        ItemDelegate {
-                                            id: noteItem
-                                            objectName: "planNoteRow"
-                                            width: parent.width
-                                            background: Rectangle {
-                                                radius: 6
-                                                color: Theme.colors.onSurface
-                                                opacity: noteItem.down ? 0.12 : noteItem.hovered ? 0.06 : 0
-                                                visible: noteItem.down || noteItem.hovered
-                                            }
-                                            visible: (entry.modelData.note ?? "").length > 0 || logic.editMode
-                                            padding: 2
-                                            onPressAndHold: if (logic.editMode) logic.cardLongPress(card.day)
-                                            onClicked: {
-                                                if (logic.editMode)
-                                                    logic.select(entry.modelData.uid)
-                                                else
-                                                    logic.openNote(entry.modelData.uid)
-                                            }
-                                            contentItem: RowLayout {
-                                                Loader {
-                                                    visible: logic.editMode
-                                                    active: logic.editMode
-                                                    sourceComponent: CheckBox {
-                                                        checked: entry.modelData.selected === true
-                                                        onClicked: logic.select(entry.modelData.uid)
-                                                    }
-                                                }
-                                                Label {
-                                                    Layout.fillWidth: true
-                                                    text: (logic.editMode ? "" : "✎ ") + (entry.modelData.note ?? "")
-                                                    textFormat: Text.PlainText
-                                                    wrapMode: Text.Wrap
-                                                    font.pixelSize: Theme.text.titleMedium
-                                                    color: card.mutedTextColor
-                                                }
-                                            }
-                                        }
-                                        Row {
-                                            visible: (entry.modelData.images ?? []).length > 0
-                                            spacing: 4
-                                            Repeater {
-                                                model: entry.modelData.images ?? []
-                                                delegate: MyImageWidget {
-                                                    required property string modelData
-                                                    required property int index
-                                                    objectName: "planNoteThumb"
-                                                    width: 36
-                                                    height: 36
-                                                    info: ImageInfos.userImage(modelData, 36, 36, 6)
-                                                    TapHandler { onTapped: logic.openGallery(entry.modelData.images, index) }
-                                                }
-                                            }
-                                        }
-                                    }
+                                    sourceComponent: entry.isNote ? noteParts : rowParts
                                 }
                             }
                         }
@@ -481,6 +366,113 @@ Page {
                     objectName: "planShift"
                     text: qsTrId("延迟/提前")
                     onClicked: logic.openShift()
+                }
+            }
+        }
+    }
+
+    // A meal's parts made only where they are needed (see the day list's meals). A part finds
+    // its meal and the meal's day through the loader it is loaded into.
+    Component {
+        id: rowParts
+        RowParts {}
+    }
+    Component {
+        id: noteParts
+        NoteParts {}
+    }
+    component RowParts: Item {
+        id: parts
+        readonly property PlanMealPicture meal: parent ? parent.meal : null
+        readonly property color mutedTextColor: meal && meal.history ? Theme.colors.onSurfaceVariant : Theme.colors.onPrimaryContainer
+        Repeater {
+            model: parts.meal && logic.editMode && !parts.meal.isNote ? parts.meal.recipeCount : 0
+            delegate: Loader {
+                required property int index
+                readonly property rect box: { parts.meal.columnRect; return parts.meal.checkRect(index) }
+                objectName: "planRecipeCheck"
+                x: box.x
+                y: box.y
+                sourceComponent: CheckBox {
+                    // Read again when the recipes change (their count is told with them).
+                    checked: parts.meal.recipeCount > index && parts.meal.selectedAt(index)
+                    onClicked: logic.select(parts.meal.uidAt(index))
+                }
+            }
+        }
+        // A recipe deleted since it was planned: said so beside its name, with the way to take
+        // it off the plan.
+        Repeater {
+            model: parts.meal ? parts.meal.goneRows : []
+            delegate: GoneLine {
+                required property int modelData
+                readonly property rect box: { parts.meal.columnRect; return parts.meal.goneRect(modelData) }
+                x: box.x
+                y: box.y
+                width: box.width
+                textColor: parts.mutedTextColor
+                onRemove: logic.removeEntry(parts.meal.uidAt(modelData))
+            }
+        }
+    }
+    component NoteParts: Column {
+        id: note
+        readonly property PlanMealPicture meal: parent ? parent.meal : null
+        readonly property var day: parent ? parent.day : 0
+        readonly property color mutedTextColor: meal && meal.history ? Theme.colors.onSurfaceVariant : Theme.colors.onPrimaryContainer
+        width: meal ? meal.width : 0
+        spacing: 4
+        ItemDelegate {
+            id: noteItem
+            objectName: "planNoteRow"
+            width: parent.width
+            background: Rectangle {
+                radius: 6
+                color: Theme.colors.onSurface
+                opacity: noteItem.down ? 0.12 : noteItem.hovered ? 0.06 : 0
+                visible: noteItem.down || noteItem.hovered
+            }
+            visible: (note.meal && note.meal.note.length > 0) || logic.editMode
+            padding: 2
+            onPressAndHold: if (logic.editMode) logic.cardLongPress(note.day)
+            onClicked: {
+                if (logic.editMode)
+                    logic.select(note.meal.noteUid)
+                else
+                    logic.openNote(note.meal.noteUid)
+            }
+            contentItem: RowLayout {
+                Loader {
+                    visible: logic.editMode
+                    active: logic.editMode
+                    sourceComponent: CheckBox {
+                        checked: note.meal ? note.meal.noteSelected : false
+                        onClicked: logic.select(note.meal.noteUid)
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: (logic.editMode ? "" : "✎ ") + (note.meal ? note.meal.note : "")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.text.titleMedium
+                    color: note.mutedTextColor
+                }
+            }
+        }
+        Row {
+            visible: note.meal ? note.meal.noteImages.length > 0 : false
+            spacing: 4
+            Repeater {
+                model: note.meal ? note.meal.noteImages : []
+                delegate: MyImageWidget {
+                    required property string modelData
+                    required property int index
+                    objectName: "planNoteThumb"
+                    width: 36
+                    height: 36
+                    info: ImageInfos.userImage(modelData, 36, 36, 6)
+                    TapHandler { onTapped: logic.openGallery(note.meal.noteImages, index) }
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "pager/plan/plan_card_picture.h"
 
+#include "pager/plan/plan_day_model.h"
 #include "view/image/picture_node.h"
 
 #include <QFontMetricsF>
@@ -51,36 +52,47 @@ Metrics metricsOf(const QString& text, const QFont& font) {
 }
 qreal naturalWidth(const QString& text, const QFont& font) { return metricsOf(text, font).width; }
 
+// One line of text laid out at its natural width: its glyph runs and width, kept for the
+// texts a list draws again and again (a card handed to another day draws names it drew
+// before; shaping them was most of what drawing a picture cost).
+struct ShapedLine {
+  QList<QGlyphRun> runs;
+  qreal width = 0;
+};
+const ShapedLine& shapedOf(const QString& text, const QFont& font) {
+  static QHash<QString, ShapedLine> kept;
+  const QString key = font.key() + u'|' + text;
+  if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
+  QTextLayout layout(text, font);
+  layout.setTextOption(optionOf(QTextOption::NoWrap));
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  ShapedLine shaped;
+  if (line.isValid()) {
+    line.setPosition(QPointF(0, 0));
+    shaped.width = line.naturalTextWidth();
+  }
+  layout.endLayout();
+  shaped.runs = layout.glyphRuns();
+  if (kept.size() > 4096) kept.clear();
+  return *kept.insert(key, shaped);
+}
+
 // Draws one line of text with its top at `at`, shortened with an ellipsis to `width` when
-// wider (width < 0: never); says whether it was. A text that fits is shaped once.
+// wider (width < 0: never); says whether it was.
 bool drawLine(QPainter& painter, const QString& text, const QFont& font, QPointF at, qreal width, QString* shown = nullptr) {
-  const auto layOut = [&](const QString& drawn, QTextLayout& layout) {
-    layout.setText(drawn);
-    layout.setFont(font);
-    layout.setTextOption(optionOf(QTextOption::NoWrap));
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    qreal natural = 0;
-    if (line.isValid()) {
-      line.setPosition(QPointF(0, 0));
-      natural = line.naturalTextWidth();
-    }
-    layout.endLayout();
-    return natural;
-  };
-  QTextLayout layout;
+  const ShapedLine* line = &shapedOf(text, font);
   bool elided = false;
-  if (layOut(text, layout) > width + 0.01 && width >= 0) {
+  if (line->width > width + 0.01 && width >= 0) {
     const QString cut = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
-    layout.clearLayout();
-    layOut(cut, layout);
+    line = &shapedOf(cut, font);
     elided = true;
     if (shown) *shown = cut;
   } else if (shown) {
     *shown = text;
   }
   // As a text item draws its lines: glyph run by glyph run.
-  for (const QGlyphRun& run : layout.glyphRuns()) painter.drawGlyphRun(at, run);
+  for (const QGlyphRun& run : line->runs) painter.drawGlyphRun(at, run);
   return elided;
 }
 
@@ -117,6 +129,34 @@ QColor withAlpha(QColor color, qreal opacity) {
 }
 
 }  // namespace
+
+// ---- the look ---------------------------------------------------------------------------------
+
+qreal PlanCardLook::mealColumn(const QVariant& value, qreal room) const {
+  if (m_measuredMealFont != m_mealFont) {
+    m_mealWidths.clear();
+    m_measuredMealFont = m_mealFont;
+  }
+  const QFontMetricsF metrics(m_mealFont);
+  const auto widthOf = [&](const QString& name) {
+    auto found = m_mealWidths.constFind(name);
+    if (found == m_mealWidths.cend()) found = m_mealWidths.insert(name, std::ceil(metrics.horizontalAdvance(name)) + 1);
+    return *found;
+  };
+  qreal widest = 56;
+  qreal widestWord = 0;
+  if (value.metaType() == QMetaType::fromType<PlanDayRow>()) {
+    const PlanDayRow row = value.value<PlanDayRow>();
+    for (const PlanCardEntry& entry : row.drawnEntries()) {
+      if (entry.info->type != PlanInfo::kTypeHead) continue;
+      const QString name = entry.info->mealTimeName.value_or(QString());
+      widest = std::max(widest, widthOf(name));
+      for (const QString& word : name.split(u' ')) widestWord = std::max(widestWord, widthOf(word));
+    }
+  }
+  const qreal column = std::min(widest, std::max<qreal>(56, room / 3));
+  return std::max(column, std::min(widestWord, room / 2));
+}
 
 // ---- the common part ------------------------------------------------------------------------
 
@@ -246,6 +286,73 @@ void PlanCaptionPicture::draw(QPainter& painter, QStringList&) {
 
 // ---- a meal time ------------------------------------------------------------------------------
 
+void PlanMealPicture::setDayRow(const QVariant& row) {
+  m_dayRow = row;
+  takeEntry();
+  Q_EMIT dayRowChanged();
+}
+
+void PlanMealPicture::setEntryIndex(int index) {
+  if (index == m_entryIndex) return;
+  m_entryIndex = index;
+  takeEntry();
+  Q_EMIT dayRowChanged();
+}
+
+void PlanMealPicture::takeEntry() {
+  std::vector<Recipe> recipes;
+  QString meal;
+  bool isNote = false;
+  QString uid;
+  QString note;
+  QStringList images;
+  bool selected = false;
+  if (m_dayRow.metaType() == QMetaType::fromType<PlanDayRow>()) {
+    const PlanDayRow row = m_dayRow.value<PlanDayRow>();
+    const std::vector<PlanCardEntry> drawn = row.drawnEntries();
+    if (m_entryIndex >= 0 && m_entryIndex < static_cast<int>(drawn.size())) {
+      const PlanInfo& entry = *drawn[m_entryIndex].info;
+      if (entry.type == PlanInfo::kTypeHead) {
+        meal = entry.mealTimeName.value_or(QString());
+        recipes.reserve(entry.recipeList->size());
+        qsizetype at = drawn[m_entryIndex].firstRecipe;
+        for (const PlanInfo& r : *entry.recipeList)
+          recipes.push_back({r.uid, r.recipeName.value_or(QString()), r.recipeId.value_or(QString()), r.isSelect,
+                             row.goneAt(at++)});
+      } else {
+        isNote = true;
+        uid = entry.uid;
+        note = entry.note.value_or(QString()).trimmed();
+        images = entry.image.value_or(QStringList());
+        selected = entry.isSelect;
+      }
+    }
+  }
+  if (isNote != m_isNote || uid != m_noteUid || note != m_note || images != m_noteImages || selected != m_noteSelected) {
+    m_isNote = isNote;
+    m_noteUid = uid;
+    m_note = note;
+    m_noteImages = images;
+    m_noteSelected = selected;
+    Q_EMIT noteChanged();
+  }
+  setMealTimeName(meal);
+  takeRecipes(std::move(recipes));
+}
+
+void PlanMealPicture::takeRecipes(std::vector<Recipe> recipes) {
+  if (recipes == m_list) return;
+  m_list = std::move(recipes);
+  Q_EMIT recipesChanged();
+  changedShown();
+}
+
+QVariantList PlanMealPicture::recipes() const {
+  QVariantList out;
+  for (int i = 0; i < recipeCount(); ++i) out << recipeAt(i);
+  return out;
+}
+
 void PlanMealPicture::setMealTimeName(const QString& name) {
   if (name == m_meal) return;
   m_meal = name;
@@ -254,10 +361,13 @@ void PlanMealPicture::setMealTimeName(const QString& name) {
 }
 
 void PlanMealPicture::setRecipes(const QVariantList& recipes) {
-  if (recipes == m_recipes) return;
-  m_recipes = recipes;
-  Q_EMIT recipesChanged();
-  changedShown();
+  std::vector<Recipe> list;
+  for (const QVariant& value : recipes) {
+    const QVariantMap map = value.toMap();
+    list.push_back({map.value(u"uid"_s).toString(), map.value(u"name"_s).toString(), map.value(u"recipeId"_s).toString(),
+                    map.value(u"selected"_s).toBool(), map.value(u"gone"_s).toBool()});
+  }
+  takeRecipes(std::move(list));
 }
 
 void PlanMealPicture::setMealWidth(qreal width) {
@@ -293,11 +403,11 @@ bool PlanMealPicture::measure() {
   const QRectF column = columnRect();
   const QString said = spoken();
   m_rows.clear();
-  for (const QVariant& value : std::as_const(m_recipes)) {
-    const QVariantMap map = value.toMap();
+  m_rows.reserve(m_list.size());
+  for (const Recipe& recipe : m_list) {
     Row row;
-    row.name = map.value(u"name"_s).toString();
-    row.gone = map.value(u"gone"_s).toBool();
+    row.name = recipe.name;
+    row.gone = recipe.gone;
     m_rows.push_back(row);
   }
   // The meal name's lines at the column's width (a name of no text is still a line high),
@@ -391,9 +501,14 @@ QRectF PlanMealPicture::goneRect(int row) const {
 }
 
 QVariantMap PlanMealPicture::recipeAt(int row) const {
-  if (row < 0 || row >= m_recipes.size()) return {};
-  return m_recipes.at(row).toMap();
+  if (row < 0 || row >= recipeCount()) return {};
+  const Recipe& r = m_list[row];
+  return {{u"uid"_s, r.uid}, {u"name"_s, r.name}, {u"recipeId"_s, r.recipeId}, {u"selected"_s, r.selected}, {u"gone"_s, r.gone}};
 }
+
+QString PlanMealPicture::uidAt(int row) const { return row >= 0 && row < recipeCount() ? m_list[row].uid : QString(); }
+
+bool PlanMealPicture::selectedAt(int row) const { return row >= 0 && row < recipeCount() && m_list[row].selected; }
 
 void PlanMealPicture::draw(QPainter& painter, QStringList& elided) {
   const PlanCardLook& look = lookOr();

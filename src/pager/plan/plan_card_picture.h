@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
@@ -63,8 +64,19 @@ public:
   QSizeF m_checkSize;
   QSizeF m_goneSize;
 
+  // The meal times' column of a day card (a PlanDayRow) whose meals have `room` across: as wide
+  // as its widest name ("Frühstück" whole at any text size), at most a third of the room, but
+  // never narrower than its longest word, up to half (the names wrap between words only).
+  Q_INVOKABLE qreal mealColumn(const QVariant& row, qreal room) const;
+
 Q_SIGNALS:
   void changed();
+
+private:
+  // Each meal time's width in the meal font, measured once per font: a card handed to another
+  // day measured its names again, shaping each.
+  mutable QHash<QString, qreal> m_mealWidths;
+  mutable QFont m_measuredMealFont;
 };
 
 // The common part of a card's pictures: the look, past or not, the picture drawn when what it
@@ -172,9 +184,23 @@ private:
 class PlanMealPicture : public PlanCardPictureBase {
   Q_OBJECT
   QML_ELEMENT
+  // The day card's row (a PlanDayRow) and which of its drawn entries this is: the meal (its
+  // name and recipes) or the note is read from the row in place. A card handed to another day
+  // hands its meals the new row as it is, where maps of the entries became script objects at
+  // every hand-over.
+  Q_PROPERTY(QVariant dayRow READ dayRow WRITE setDayRow NOTIFY dayRowChanged)
+  Q_PROPERTY(int entryIndex READ entryIndex WRITE setEntryIndex NOTIFY dayRowChanged)
   Q_PROPERTY(QString mealTimeName READ mealTimeName WRITE setMealTimeName NOTIFY mealTimeNameChanged)
-  // The recipes as the day model gives them: maps of uid, name, recipeId, selected, gone.
+  // The recipes as maps of uid, name, recipeId, selected, gone (given here, they replace the
+  // row's).
   Q_PROPERTY(QVariantList recipes READ recipes WRITE setRecipes NOTIFY recipesChanged)
+  Q_PROPERTY(int recipeCount READ recipeCount NOTIFY recipesChanged)
+  // The entry is a note: its uid, trimmed text, pictures and tick.
+  Q_PROPERTY(bool isNote READ isNote NOTIFY noteChanged)
+  Q_PROPERTY(QString noteUid READ noteUid NOTIFY noteChanged)
+  Q_PROPERTY(QString note READ note NOTIFY noteChanged)
+  Q_PROPERTY(QStringList noteImages READ noteImages NOTIFY noteChanged)
+  Q_PROPERTY(bool noteSelected READ noteSelected NOTIFY noteChanged)
   // The meal column's width (the card works it out for all its meals alike).
   Q_PROPERTY(qreal mealWidth READ mealWidth WRITE setMealWidth NOTIFY mealWidthChanged)
   // Rows lie lower and hold a check box.
@@ -194,10 +220,20 @@ class PlanMealPicture : public PlanCardPictureBase {
 public:
   explicit PlanMealPicture(QQuickItem* parent = nullptr) : PlanCardPictureBase(parent) {}
 
+  [[nodiscard]] QVariant dayRow() const { return m_dayRow; }
+  void setDayRow(const QVariant& row);
+  [[nodiscard]] int entryIndex() const { return m_entryIndex; }
+  void setEntryIndex(int index);
   [[nodiscard]] QString mealTimeName() const { return m_meal; }
   void setMealTimeName(const QString& name);
-  [[nodiscard]] QVariantList recipes() const { return m_recipes; }
+  [[nodiscard]] QVariantList recipes() const;
   void setRecipes(const QVariantList& recipes);
+  [[nodiscard]] int recipeCount() const { return static_cast<int>(m_list.size()); }
+  [[nodiscard]] bool isNote() const { return m_isNote; }
+  [[nodiscard]] QString noteUid() const { return m_noteUid; }
+  [[nodiscard]] QString note() const { return m_note; }
+  [[nodiscard]] QStringList noteImages() const { return m_noteImages; }
+  [[nodiscard]] bool noteSelected() const { return m_noteSelected; }
   [[nodiscard]] qreal mealWidth() const { return m_mealWidth; }
   void setMealWidth(qreal width);
   [[nodiscard]] bool editMode() const { return m_editMode; }
@@ -218,12 +254,16 @@ public:
   Q_INVOKABLE QRectF rowRect(int row) const;
   Q_INVOKABLE QRectF checkRect(int row) const;
   Q_INVOKABLE QRectF goneRect(int row) const;
-  // A row's recipe as given (an empty map past the end).
+  // A row's recipe as given (an empty map past the end), its uid and whether it is ticked.
   Q_INVOKABLE QVariantMap recipeAt(int row) const;
+  Q_INVOKABLE QString uidAt(int row) const;
+  Q_INVOKABLE bool selectedAt(int row) const;
 
 Q_SIGNALS:
+  void dayRowChanged();
   void mealTimeNameChanged();
   void recipesChanged();
+  void noteChanged();
   void mealWidthChanged();
   void editModeChanged();
   void litRowChanged();
@@ -235,6 +275,18 @@ protected:
   [[nodiscard]] bool blank() const override { return m_rows.empty(); }
 
 private:
+  struct Recipe {
+    QString uid;
+    QString name;
+    QString recipeId;
+    bool selected = false;
+    bool gone = false;
+    bool operator==(const Recipe&) const = default;
+  };
+  // Reads the entry from the row.
+  void takeEntry();
+  void takeRecipes(std::vector<Recipe> recipes);
+
   struct Row {
     QString name;
     bool gone = false;
@@ -246,8 +298,15 @@ private:
   [[nodiscard]] qreal nameLead() const;
   [[nodiscard]] qreal nameWidth(const Row& row, qreal naturalWidth) const;
 
+  QVariant m_dayRow;
+  int m_entryIndex = 0;
   QString m_meal;
-  QVariantList m_recipes;
+  std::vector<Recipe> m_list;
+  bool m_isNote = false;
+  QString m_noteUid;
+  QString m_note;
+  QStringList m_noteImages;
+  bool m_noteSelected = false;
   qreal m_mealWidth = 0;
   bool m_editMode = false;
   int m_litRow = -1;

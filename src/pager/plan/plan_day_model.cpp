@@ -2,6 +2,8 @@
 
 #include "base/util/date_util.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -62,25 +64,44 @@ QString PlanDayRow::weekday() const {
   return date_util::getPlanDateFormatWeekday(QDateTime::fromMSecsSinceEpoch(day, Qt::UTC)).trimmed();
 }
 
-QVariantList PlanDayRow::entries() const {
-  QVariantList out;
+std::vector<PlanCardEntry> PlanDayRow::drawnEntries() const {
+  std::vector<PlanCardEntry> out;
   qsizetype at = 0;
   for (const PlanInfo& entry : list) {
     if (drawnHead(entry)) {
+      out.push_back({&entry, at});
+      at += entry.recipeList->size();
+    } else if (drawnNote(entry)) {
+      out.push_back({&entry, at});
+    }
+  }
+  return out;
+}
+
+int PlanDayRow::entryCount() const {
+  return static_cast<int>(std::count_if(list.cbegin(), list.cend(),
+                                        [](const PlanInfo& e) { return drawnHead(e) || drawnNote(e); }));
+}
+
+QVariantList PlanDayRow::entries() const {
+  QVariantList out;
+  for (const PlanCardEntry& drawn : drawnEntries()) {
+    const PlanInfo& entry = *drawn.info;
+    if (entry.type == PlanInfo::kTypeHead) {
       QVariantList recipes;
       recipes.reserve(entry.recipeList->size());
+      qsizetype at = drawn.firstRecipe;
       for (const PlanInfo& r : *entry.recipeList) {
         recipes << QVariantMap{{u"uid"_s, r.uid},
                                {u"name"_s, r.recipeName.value_or(QString())},
                                {u"recipeId"_s, r.recipeId.value_or(QString())},
                                {u"selected"_s, r.isSelect},
-                               {u"gone"_s, at < gone.size() && gone.at(at)}};
-        ++at;
+                               {u"gone"_s, goneAt(at++)}};
       }
       out << QVariantMap{{u"kind"_s, u"head"_s},
                          {u"mealTimeName"_s, entry.mealTimeName.value_or(QString())},
                          {u"recipes"_s, recipes}};
-    } else if (drawnNote(entry)) {
+    } else {
       out << QVariantMap{{u"kind"_s, u"note"_s},
                          {u"uid"_s, entry.uid},
                          {u"note"_s, entry.note.value_or(QString()).trimmed()},
@@ -108,5 +129,7 @@ PlanDayModel::PlanDayModel(QObject* parent)
               {"history", [](const PlanDayRow& r) -> QVariant { return r.history; }},
               {"drawn", [](const PlanDayRow& r) -> QVariant { return r.drawn; }},
               {"entries", [](const PlanDayRow& r) -> QVariant { return r.entries(); }},
+              {"row", [](const PlanDayRow& r) -> QVariant { return QVariant::fromValue(r); }},
+              {"entryCount", [](const PlanDayRow& r) -> QVariant { return r.entryCount(); }},
           },
           parent) {}

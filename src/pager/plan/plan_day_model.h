@@ -7,6 +7,14 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
+
+// One entry a day card draws: a meal time holding recipes, or a note with text or pictures.
+struct PlanCardEntry {
+  const PlanInfo* info = nullptr;
+  // Its first recipe's place among the day's recipe entries (as `PlanDayRow::gone` counts).
+  qsizetype firstRecipe = 0;
+};
 
 // One day card of the plan list: the day's entries as the plan holder keeps them (shared, not
 // copied), whether it lies before today, and which of its recipes were deleted. Its texts and
@@ -28,6 +36,12 @@ struct PlanDayRow {
   // {kind: "head", mealTimeName, recipes: [{uid, name, recipeId, selected, gone}]} or
   // {kind: "note", uid, note, images, selected}.
   [[nodiscard]] QVariantList entries() const;
+  // The entries the card draws, in order, read in place (no maps made): a card handed to
+  // another day takes them as they are.
+  [[nodiscard]] std::vector<PlanCardEntry> drawnEntries() const;
+  [[nodiscard]] int entryCount() const;
+  // Whether the day's recipe entry at `at` (meal time after meal time) was deleted since.
+  [[nodiscard]] bool goneAt(qsizetype at) const { return at < gone.size() && gone.at(at); }
   // Whether the two draw the same card: what the card shows of each entry, compared in place
   // (no texts or maps made).
   [[nodiscard]] bool drawsSame(const PlanDayRow& other) const;
@@ -37,7 +51,10 @@ struct PlanDayRow {
                        const std::function<bool(const std::optional<QString>&)>& isGone = {});
 };
 
-// The plan list's day cards.
+Q_DECLARE_METATYPE(PlanDayRow)
+
+// The plan list's day cards. A card reads its day as the row itself ("row"); "entries" gives
+// the same as maps.
 class PlanDayModel : public ValueListModel<PlanDayRow> {
   Q_OBJECT
   QML_ELEMENT

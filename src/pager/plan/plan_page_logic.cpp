@@ -30,6 +30,9 @@ void PlanPageLogic::setPlans(PlanController* plans) {
     connect(plans, &PlanController::pagerStateChanged, this, &PlanPageLogic::loadStateChanged);
   }
   Q_EMIT inputsChanged();
+  // The load state is the holder's: a page that read it before the holder was given reads it
+  // again.
+  Q_EMIT loadStateChanged();
   rebuild();
 }
 
@@ -60,7 +63,9 @@ int PlanPageLogic::loadState() const {
 }
 
 bool PlanPageLogic::noPlan() const {
-  if (loadState() != 1) return false;
+  // Not before the cards are built: the page would make its empty state for the moment
+  // between its creation and the logic's completion, and throw it away.
+  if (m_building || loadState() != 1) return false;
   const auto& rows = m_model.rows();
   return std::none_of(rows.begin(), rows.end(), [](const PlanDayRow& r) { return r.drawn; });
 }
