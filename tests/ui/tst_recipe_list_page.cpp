@@ -779,6 +779,59 @@ Item {
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // The tag bar by the keyboard: the chips are one Tab stop between "全部" and the picker
+  // button, whatever their number; the arrows move the ring, Enter chooses the ringed tag and
+  // the menu key asks for its menu.
+  void tagBarByTheKeyboard() {
+    QList<Recipe> rows;
+    for (int i = 0; i < 6; ++i) rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i)});
+    Loaded t(rows, RecipeListShowType::list, true);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    t.resize(1280);
+    QQuickWindow* window = t.item()->window();
+    auto* bar = QmlPageHarness::findItem(t.item(), u"tagBar"_s);
+    auto* all = QmlPageHarness::findItem(t.item(), u"allChip"_s);
+    auto* chips = QmlPageHarness::findItem(t.item(), u"tagChips"_s);
+    QVERIFY(bar && all && chips);
+    QVERIFY(chips->property("count").toInt() >= 2);
+    QSignalSpy menus(bar, SIGNAL(tagLongClicked(QString, QPointF)));
+    const auto chipAt = [&](int index) {
+      QQuickItem* cell = nullptr;
+      QMetaObject::invokeMethod(chips, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, cell), Q_ARG(int, index));
+      return cell;
+    };
+    const auto ringShownOn = [&](int index) {
+      QQuickItem* cell = chipAt(index);
+      auto* ring = cell ? QmlPageHarness::findItem(cell, u"focusRing"_s) : nullptr;
+      return ring && ring->isVisible();
+    };
+
+    all->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTRY_VERIFY(chips->hasActiveFocus());
+    QCOMPARE(chips->property("currentIndex").toInt(), 0);
+    QVERIFY(ringShownOn(0));
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(chips->property("currentIndex").toInt(), 1);
+    QVERIFY(ringShownOn(1) && !ringShownOn(0));
+    const QString uid = chipAt(1)->property("uid").toString();
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(t.logic->selectedTagUid(), uid);
+    QTest::keyClick(window, Qt::Key_Menu);
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.constFirst().at(0).toString(), uid);
+    // From the bar again, whatever the menu did with the keyboard.
+    chips->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTRY_COMPARE(window->activeFocusItem()->objectName(), u"tagBarExpand"_s);
+    QVERIFY(!ringShownOn(1));
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(chips->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(window->activeFocusItem(), all);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // A saved tag opens the tag view with nothing chosen; none opens "全部", which waits for a
   // load in progress to end.
   void startView() {

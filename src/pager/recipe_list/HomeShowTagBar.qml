@@ -88,6 +88,27 @@ Item {
             // Chips that scroll in take the places of those that left.
             reuseItems: true
             onWidthChanged: bar.shownChip = -1
+            // One Tab stop however many tags there are: the arrows move the ring over the chips,
+            // Enter or Space chooses the ringed tag, the menu key or Shift+F10 opens its menu.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            currentIndex: -1
+            highlightMoveDuration: 0
+            Keys.onPressed: (event) => chipKeys.handle(event)
+            DesktopListKeys {
+                id: chipKeys
+                view: chips
+                onActivated: (index) => {
+                    const cell = chips.itemAtIndex(index)
+                    if (cell)
+                        bar.logic.onTagClick(cell.uid)
+                }
+                onMenuRequested: (index) => {
+                    const cell = chips.itemAtIndex(index)
+                    if (cell)
+                        bar.tagLongClicked(cell.uid, cell.mapToItem(null, cell.width / 2, cell.height / 2))
+                }
+            }
             delegate: Item {
                 id: chipCell
                 required property int index
@@ -108,8 +129,15 @@ Item {
                     isSelect: bar.logic.contentType === RecipeListPageLogic.Tag
                               && bar.logic.selectedTagUid === chipCell.uid
                     isSon: chipCell.isSon
+                    focusPolicy: Qt.NoFocus
                     onClicked: bar.logic.onTagClick(chipCell.uid)
                     onLongClicked: (pos) => bar.tagLongClicked(chipCell.uid, pos)
+                    FocusRing {
+                        target: chips
+                        visible: shown && chipCell.ListView.isCurrentItem
+                        anchors.fill: parent
+                        radius: 6
+                    }
                 }
             }
         }
