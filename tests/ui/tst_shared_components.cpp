@@ -805,7 +805,7 @@ private Q_SLOTS:
         "import QtQuick\nimport QtQuick.Controls\nimport Savorlark\n"
         "Rectangle { width: 400; height: 240; color: ground.length > 0 ? ground : '#e8f0e0'\n"
         "  property string name\n  property string sub\n  property string ground\n  property real at\n"
-        "  Rectangle { objectName: 'box'; x: at; y: 20.4; width: 172.6; height: 171; radius: 10; color: '#d3e4ff'\n"
+        "  Rectangle { objectName: 'box'; x: at; y: 20.4; width: 172.4; height: 170.3; radius: 10; color: '#d3e4ff'\n"
         "    Label { objectName: 'label'; anchors.fill: parent; anchors.margins: 8; text: name\n"
         "      textFormat: Text.PlainText; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter\n"
         "      wrapMode: Text.Wrap; elide: Text.ElideRight; maximumLineCount: 3; font.pixelSize: 15; color: '#001c38' }\n"
@@ -813,7 +813,7 @@ private Q_SLOTS:
         "      anchors.margins: 4; visible: sub.length > 0; text: sub.length > 0 ? sub : ' '\n"
         "      textFormat: Text.PlainText; horizontalAlignment: Text.AlignHCenter; maximumLineCount: 3\n"
         "      font.pixelSize: 12; color: '#001c38'; opacity: 0.30 } }\n"
-        "  RecipeCardTile { objectName: 'tile'; x: at + 200; y: 20.4; width: 172.6; height: 171; radius: 10\n"
+        "  RecipeCardTile { objectName: 'tile'; x: at + 200; y: 20.4; width: 172.4; height: 170.3; radius: 10\n"
         "    color: '#d3e4ff'; ground: parent.ground.length > 0 ? parent.ground : 'transparent'\n"
         "    padding: 8; subPadding: 4; maximumLineCount: 3; text: name; subText: sub\n"
         "    font.pixelSize: 15; subFont.pixelSize: 12; textColor: '#001c38'; subTextOpacity: 0.30 } }",

@@ -217,9 +217,9 @@ QImage boxPicture(QSize size, qreal ratio, const QColor& color, const QColor& gr
       painter.fillRect(QRect(0, 0, w, h), color);
     }
   }
-  // A few sizes and looks at once (the grids of a window, light and dark).
+  // A few sizes and looks at once (the grids of a window, each at two fractions of a pixel).
   kept.insert(kept.begin(), {key, box});
-  if (kept.size() > 6) kept.pop_back();
+  if (kept.size() > 8) kept.pop_back();
   return box;
 }
 
@@ -238,6 +238,10 @@ public:
     QPointF subAt;
     qreal subOpacity = 1;
     bool opaque = false;
+    QColor color;
+    QColor ground;
+    qreal radius = 0;
+    qreal ratio = 1;
   };
   void set(Look look) {
     m_look = std::move(look);
@@ -255,7 +259,23 @@ public:
     painter->setTransform(matrix()->toTransform());
     const qreal opacity = inheritedOpacity();
     painter->setOpacity(opacity);
-    if (!m_look.box.isNull()) painter->drawImage(QPointF(0, 0), m_look.box);
+    const QTransform transform = matrix()->toTransform();
+    if (m_look.ratio == 1 && transform.type() <= QTransform::TxTranslate) {
+      // As a rectangle lands on the pixels: its size rounded up, its corner rounded to the
+      // nearest pixel where it lies in the window (a picture at a fractional place may be put
+      // a pixel off, halves rounded the other way).
+      const QPoint topLeft(qRound(transform.dx()), qRound(transform.dy()));
+      const QSize size = m_look.rect.toAlignedRect().size();
+      if (!size.isEmpty()) {
+        painter->setTransform(QTransform());
+        painter->drawImage(topLeft, boxPicture(size, 1, m_look.color, m_look.ground, m_look.radius));
+        painter->setTransform(transform);
+      }
+    } else {
+      painter->drawImage(QPointF(0, 0), m_look.box.isNull() ? boxPicture(m_look.rect.toAlignedRect().size(), 1, m_look.color,
+                                                                         m_look.ground, m_look.radius)
+                                                            : m_look.box);
+    }
     painter->setBrush(QBrush());
     if (m_look.name) {
       painter->setPen(m_look.textColor);
@@ -375,9 +395,10 @@ void RecipeCardTile::updatePolish() {
     const qreal lineHeight = std::ceil(m_sub->height);
     m_subAt = QPointF(m_subPadding, h - m_subPadding - lineHeight);
   }
-  if (m_painted && w > 0 && h > 0) {
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    m_box = boxPicture(QRectF(0, 0, w, h).toRect().size(), ratio, m_color, m_ground, m_radius);
+  // At one pixel per unit the node draws the box for the pixels it lands on (see TileNode).
+  const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  if (m_painted && w > 0 && h > 0 && ratio != 1) {
+    m_box = boxPicture(QRectF(0, 0, w, h).toAlignedRect().size(), ratio, m_color, m_ground, m_radius);
   } else {
     m_box = {};
   }
@@ -398,7 +419,8 @@ QSGNode* RecipeCardTile::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   }
   if (m_changed) {
     TileNode::Look look;
-    look.rect = QRectF(0, 0, width(), height());
+    // Whole pixels, as the box is drawn: a fractional rectangle's bounds would clip its last column.
+    look.rect = QRectF(QRectF(0, 0, width(), height()).toAlignedRect());
     look.box = m_box;
     look.name = m_name;
     look.nameAt = m_nameAt;
@@ -407,6 +429,10 @@ QSGNode* RecipeCardTile::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     look.subAt = m_subAt;
     look.subOpacity = m_subTextOpacity;
     look.opaque = m_ground.alpha() == 255 && m_color.alpha() == 255;
+    look.color = m_color;
+    look.ground = m_ground;
+    look.radius = m_radius;
+    look.ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     node->set(std::move(look));
     m_changed = false;
   }
