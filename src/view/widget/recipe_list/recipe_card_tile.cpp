@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Kept lines: about two screens of tiles in each of a few grids.
-constexpr int kKeptLines = 512;
+constexpr int kKeptLines = 256;
 
 QMutex g_cacheLock;
 int g_layouts = 0;
@@ -217,9 +217,9 @@ QImage boxPicture(QSize size, qreal ratio, const QColor& color, const QColor& gr
       painter.fillRect(QRect(0, 0, w, h), color);
     }
   }
-  // A few sizes and looks at once (the grids of a window, each at two fractions of a pixel).
+  // A few sizes and looks at once (the grids shown, light and dark): each is some 150 KB.
   kept.insert(kept.begin(), {key, box});
-  if (kept.size() > 8) kept.pop_back();
+  if (kept.size() > 4) kept.pop_back();
   return box;
 }
 
