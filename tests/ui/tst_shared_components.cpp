@@ -21,6 +21,7 @@
 #include "view/widget/linked_text/linked_text_logic.h"
 #include "view/widget/recipe_list/recipe_grid_metrics.h"
 #include "view/widget/recipe_list/recipe_card_picture.h"
+#include "view/widget/recipe_list/recipe_card_tile.h"
 #include "view/theme/theme_state.h"
 #include "app/theme/named_styles.h"
 
@@ -769,6 +770,123 @@ private Q_SLOTS:
     const QImage shot = root->window()->grabWindow();
     const QPoint corner = item->mapToScene({1, 1}).toPoint();
     QCOMPARE(shot.pixelColor(corner).rgb(), root->property("color").value<QColor>().rgb());
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A card's tile drawn as one node shows what a rounded box with the name's label and the
+  // line's label under it showed: the same lines, the same pixels (glyph edges a shade apart
+  // at most), at a fractional place and on a known ground or none. A name cut at its last line
+  // ends in an ellipsis there (where the label cuts it may differ by a character, so only the
+  // lines above are compared).
+  void tileDrawsAsBoxAndLabels_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sub");
+    QTest::addColumn<QString>("ground");
+    QTest::addColumn<double>("at");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short, on a ground") << u"菜谱12"_s << QString() << u"#fafafa"_s << 10.0 << 1 << false;
+    QTest::newRow("wraps, fractional place") << u"Braised pork belly with sugar"_s << QString() << u"#fafafa"_s << 10.37 << 2 << false;
+    QTest::newRow("cut at three lines") << u"Braised pork belly with rock sugar, star anise and a long simmer"_s
+                                        << QString() << u"#fafafa"_s << 10.5 << 3 << true;
+    QTest::newRow("Chinese, wraps anywhere") << u"番茄炒鸡蛋配米饭和一碗热汤还有小菜"_s << QString() << u"#202020"_s << 10.0 << 2 << false;
+    QTest::newRow("line under it") << u"Soup"_s << u"3 left"_s << u"#fafafa"_s << 10.0 << 1 << false;
+    QTest::newRow("no ground") << u"Mapo tofu"_s << u"两人份"_s << QString() << 10.62 << 1 << false;
+  }
+  void tileDrawsAsBoxAndLabels() {
+    QFETCH(QString, name);
+    QFETCH(QString, sub);
+    QFETCH(QString, ground);
+    QFETCH(double, at);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+    QmlPageHarness harness;
+    auto page = harness.loadTextInWindow(
+        "import QtQuick\nimport QtQuick.Controls\nimport Savorlark\n"
+        "Rectangle { width: 400; height: 240; color: ground.length > 0 ? ground : '#e8f0e0'\n"
+        "  property string name\n  property string sub\n  property string ground\n  property real at\n"
+        "  Rectangle { objectName: 'box'; x: at; y: 20.4; width: 172.4; height: 170.3; radius: 10; color: '#d3e4ff'\n"
+        "    Label { objectName: 'label'; anchors.fill: parent; anchors.margins: 8; text: name\n"
+        "      textFormat: Text.PlainText; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter\n"
+        "      wrapMode: Text.Wrap; elide: Text.ElideRight; maximumLineCount: 3; font.pixelSize: 15; color: '#001c38' }\n"
+        "    Label { anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom\n"
+        "      anchors.margins: 4; visible: sub.length > 0; text: sub.length > 0 ? sub : ' '\n"
+        "      textFormat: Text.PlainText; horizontalAlignment: Text.AlignHCenter; maximumLineCount: 3\n"
+        "      font.pixelSize: 12; color: '#001c38'; opacity: 0.30 } }\n"
+        "  RecipeCardTile { objectName: 'tile'; x: at + 200; y: 20.4; width: 172.4; height: 170.3; radius: 10\n"
+        "    color: '#d3e4ff'; ground: parent.ground.length > 0 ? parent.ground : 'transparent'\n"
+        "    padding: 8; subPadding: 4; maximumLineCount: 3; text: name; subText: sub\n"
+        "    font.pixelSize: 15; subFont.pixelSize: 12; textColor: '#001c38'; subTextOpacity: 0.30 } }",
+        {{u"name"_s, name}, {u"sub"_s, sub}, {u"ground"_s, ground}, {u"at"_s, at}});
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    auto* box = QmlPageHarness::findItem(root, u"box"_s);
+    auto* label = QmlPageHarness::findItem(root, u"label"_s);
+    auto* tile = qobject_cast<RecipeCardTile*>(QmlPageHarness::findItem(root, u"tile"_s));
+    QVERIFY(box && label && tile);
+    QVERIFY(tile->painted());
+    harness.settle();
+    const QImage shot = root->window()->grabWindow();
+    QCOMPARE(tile->shownLines().size(), lines);
+    QCOMPARE(label->property("lineCount").toInt(), lines);
+    QCOMPARE(tile->shownSubText(), sub);
+    QCOMPARE(tile->shownLines().constLast().endsWith(QChar(0x2026)), cut);
+    QCOMPARE(label->property("truncated").toBool(), cut);
+    int apart = 0;
+    int worst = 0;
+    QRect area = box->mapRectToScene(box->boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (cut) area.setBottom(area.center().y());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb a = shot.pixel(x, y);
+        const QRgb b = shot.pixel(x + 200, y);
+        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        worst = std::max(worst, d);
+        if (d > 24) ++apart;
+      }
+    }
+    if (qEnvironmentVariableIsSet("TILE_SHOTS")) shot.save(u"/tmp/tile-%1.png"_s.arg(QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_')));
+    QVERIFY2(apart <= 12, qPrintable(u"%1 pixels apart, worst by %2"_s.arg(apart).arg(worst)));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // A tile's text is laid out once per text, width and font: a second tile of the same name,
+  // or the first shown again after another name, lays out nothing; another width does.
+  void tileKeepsItsLayouts() {
+    RecipeCardTile::clearCaches();
+    QmlPageHarness harness;
+    auto page = harness.loadTextInWindow(
+        "import QtQuick\nimport Savorlark\n"
+        "Item { width: 400; height: 240\n"
+        "  RecipeCardTile { objectName: 'a'; width: 150; height: 150; text: 'Soup'; font.pixelSize: 15 }\n"
+        "  RecipeCardTile { objectName: 'b'; x: 200; width: 150; height: 150; text: 'Soup'; font.pixelSize: 15 } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    auto* a = qobject_cast<RecipeCardTile*>(QmlPageHarness::findItem(root, u"a"_s));
+    auto* b = qobject_cast<RecipeCardTile*>(QmlPageHarness::findItem(root, u"b"_s));
+    QVERIFY(a && b);
+    root->window()->grabWindow();
+    QCOMPARE(a->shownLines(), QStringList{u"Soup"_s});
+    QCOMPARE(b->shownLines(), QStringList{u"Soup"_s});
+    QCOMPARE(RecipeCardTile::layouts(), 1);
+    a->setText(u"Stew"_s);
+    root->window()->grabWindow();
+    a->setText(u"Soup"_s);
+    root->window()->grabWindow();
+    QCOMPARE(a->shownLines(), QStringList{u"Soup"_s});
+    QCOMPARE(RecipeCardTile::layouts(), 2);
+    b->setWidth(120);
+    root->window()->grabWindow();
+    QCOMPARE(RecipeCardTile::layouts(), 3);
+    // A hidden tile (a card with a cover, or given back) lays out only once it shows.
+    b->setVisible(false);
+    b->setText(u"Curry"_s);
+    root->window()->grabWindow();
+    QCOMPARE(RecipeCardTile::layouts(), 3);
+    b->setVisible(true);
+    root->window()->grabWindow();
+    QCOMPARE(b->shownLines(), QStringList{u"Curry"_s});
+    QCOMPARE(RecipeCardTile::layouts(), 4);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -60,7 +60,7 @@ RecipeCardBase {
         topPadding: 2
         leftPadding: 3
         // The controls' font, as the tile's name has it, at the name's size.
-        font.family: tileName.font.family
+        font.family: tile.font.family
         font.pixelSize: card.nameSize
         // Faded by its colour: an opacity would add a node of its own to every card.
         color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
@@ -82,6 +82,8 @@ RecipeCardBase {
         width: picture.width
         height: picture.shownBoxHeight
         active: card.hasCover && picture.broken
+        // Hidden while inactive, as most are: an empty item is still a node to move.
+        visible: active
         sourceComponent: Component {
             Rectangle {
                 color: picture.placeholderColor
@@ -90,52 +92,66 @@ RecipeCardBase {
         }
     }
 
-    Rectangle {
+    // The tile without a cover: its box, name and line under it as one node of the software
+    // renderer (see RecipeCardTile), laid out once per text and kept. Other renderers show the
+    // same as a box and labels instead.
+    RecipeCardTile {
         id: tile
+        objectName: "tile"
         x: 4
         width: card.width - 8
         height: card.hasBottom ? card.cardHeight * 2 / 3 : card.cardHeight - 9
         visible: !card.hasCover
         radius: 10
         color: Theme.colors.secondaryContainer
+        ground: card.ground
+        padding: 8
+        subPadding: 4
+        maximumLineCount: 3
+        text: card.tileText
+        subText: card.subText
+        font.pixelSize: card.nameSize + 1
+        subFont.pixelSize: Theme.text.labelMedium
+        textColor: Theme.colors.onSecondaryContainer
+        subTextOpacity: 0.30
+        Accessible.role: Accessible.StaticText
+        Accessible.name: card.tileText
 
-        // Never empty, even while the tile is hidden: a Text whose text never changes from
-        // empty keeps watching the view's position, and then every scroll step walks the
-        // whole grid's items to tell them. Behind a cover (and on a card given back to its
-        // pool) it keeps one blank, so a card that takes another row lays out no text it does
-        // not show.
-        Label {
-            id: tileName
-            objectName: "tileName"
-            anchors.fill: parent
-            anchors.margins: 8
-            text: card.tileText
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.Wrap
-            elide: Text.ElideRight
-            maximumLineCount: 3
-            font.pixelSize: card.nameSize + 1
-            color: Theme.colors.onSecondaryContainer
-        }
-        // Made only for a tile that has a line under its name (most have none; an empty Text
-        // would watch the view's position, see above).
         Loader {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 4
-            active: !card.hasCover && card.hasSubText
-            sourceComponent: Label {
-                objectName: "tileSubText"
-                text: card.subText
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                maximumLineCount: 3
-                font.pixelSize: Theme.text.labelMedium
-                color: Theme.colors.onSecondaryContainer
-                opacity: 0.30
+            anchors.fill: parent
+            active: !tile.painted && !card.hasCover
+            visible: active
+            sourceComponent: Rectangle {
+                radius: tile.radius
+                color: tile.color
+
+                Label {
+                    anchors.fill: parent
+                    anchors.margins: tile.padding
+                    text: card.tileText
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    maximumLineCount: tile.maximumLineCount
+                    font: tile.font
+                    color: tile.textColor
+                }
+                Label {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: tile.subPadding
+                    visible: card.hasSubText
+                    text: card.hasSubText ? card.subText : " "
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    maximumLineCount: 3
+                    font: tile.subFont
+                    color: tile.textColor
+                    opacity: tile.subTextOpacity
+                }
             }
         }
     }
