@@ -192,13 +192,16 @@ struct Rounds {
 };
 Rounds g_rounds;
 
-// The page's drawing ends and the program has handed back what the closed pages held (the
-// navigator does so a moment after a page goes).
+// The page's drawing ends and the program has handed back what the closed pages held: the
+// navigator does so a moment after a page goes, and is idle once it has, as the walk reads its
+// rows. A fixed wait read some rounds before the release had run on a loaded machine.
 void settleAndRelease(NavigatorWindow& w) {
   w.harness->settle();
+  // The pop's leaving move starts on a later frame.
+  QTest::qWait(100);
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < 500) {
+  while (Navigator::instance()->isReleasing() && waited.elapsed() < 5000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(5);
   }

@@ -4,6 +4,7 @@
 #include "run_task.h"
 #include "app_test_env.h"
 #include "base/task/call_on_thread.h"
+#include "base/task/worker_pools.h"
 #include "view/image/image_size.h"
 #include "view/image/savorlark_image_provider.h"
 #include "view/kit/text_menu.h"
@@ -15,6 +16,8 @@
 #include <QHttpServer>
 #include <QImageWriter>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
@@ -53,6 +56,7 @@ private Q_SLOTS:
   void failureKeysAndReporter();
   void fileImageSizeReadsTheHeader();
   void networkPictureAskedFromTwoThreadsAtOnce();
+  void drawingWithTextLeavesThePoolAlone();
   void createImageSize_data();
   void createImageSize();
   void menuEntries_data();
@@ -405,6 +409,51 @@ void TestImages::networkPictureAskedFromTwoThreadsAtOnce() {
   QTRY_VERIFY_WITH_TIMEOUT(workerDone.load(), 5000);
   worker.join();
   delete mine;
+}
+
+// Qt keeps the fonts a thread lays text out in for that thread alone: a drawing with text is
+// decoded on the thread that asks for it, never on the pool, whose every thread would keep its
+// own copy of the fonts. Drawings without text still go to the pool. With every pool thread
+// held, the drawing with text is shown and the icon waits for the pool.
+void TestImages::drawingWithTextLeavesThePoolAlone() {
+  auto env = signedInEnv();
+  SavorlarkImageProvider provider([] { return QDir::tempPath(); });
+  // Shared with the held jobs, which outlive this function when a check fails.
+  struct Hold {
+    std::atomic<bool> release{false};
+    std::atomic<int> held{0};
+  };
+  const auto hold = std::make_shared<Hold>();
+  const auto letGo = qScopeGuard([hold] { hold->release = true; });
+  const int threads = WorkerPools::compute().maxThreadCount();
+  for (int i = 0; i < threads; ++i) {
+    WorkerPools::compute().start([hold] {
+      ++hold->held;
+      while (!hold->release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(hold->held.load(), threads, 5000);
+  auto shown = [](QQuickImageResponse* response) {
+    return std::make_shared<QSignalSpy>(response, &QQuickImageResponse::finished);
+  };
+  std::unique_ptr<QQuickImageResponse> text(provider.requestImageResponse(u"svg/assets/error404.svg"_s, QSize(120, 100)));
+  std::unique_ptr<QQuickImageResponse> icon(provider.requestImageResponse(u"svg/assets/icons/add.svg"_s, QSize(24, 24)));
+  const auto textDone = shown(text.get());
+  const auto iconDone = shown(icon.get());
+  // Finished after the asker had the response (a signal sent before it listened is lost).
+  QVERIFY(textDone->isEmpty());
+  QTRY_COMPARE_WITH_TIMEOUT(textDone->size(), 1, 5000);
+  const QImage drawn = std::unique_ptr<QQuickTextureFactory>(text->textureFactory())->image();
+  QCOMPARE(drawn.size(), QSize(120, 100));
+  bool painted = false;
+  for (int y = 0; y < drawn.height() && !painted; ++y)
+    for (int x = 0; x < drawn.width() && !painted; ++x) painted = qAlpha(drawn.pixel(x, y)) > 0;
+  QVERIFY2(painted, "the drawing came back empty");
+  QTest::qWait(50);
+  QCOMPARE(iconDone->size(), 0);
+  hold->release = true;
+  QTRY_COMPARE_WITH_TIMEOUT(iconDone->size(), 1, 5000);
+  QVERIFY(WorkerPools::compute().waitForDone(5000));
 }
 
 QTEST_MAIN(TestImages)

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QImageReader>
 #include <QMetaEnum>
 #include <QPainter>
@@ -143,6 +145,21 @@ QImage tinted(const QImage& image, const QColor& color) {
   p.fillRect(out.rect(), color);
   p.end();
   return out;
+}
+
+bool drawsText(const Request& request) {
+  if (request.type != Type::svg) return false;
+  const std::optional<QString> file = resolve(request);
+  if (!file) return false;
+  static QMutex lock;
+  static QHash<QString, bool> known;
+  const QMutexLocker locked(&lock);
+  const auto found = known.constFind(*file);
+  if (found != known.cend()) return *found;
+  QFile drawing(*file);
+  const bool text = drawing.open(QIODevice::ReadOnly) && drawing.readAll().contains("<text");
+  known.insert(*file, text);
+  return text;
 }
 
 Result decodeLocal(const Request& request, QSize requestedSize) {

@@ -47,6 +47,9 @@ struct Result {
 // svg, assets, file and cbFile. A reference that is not "local_" plus one plain file name
 // (plain names joined by "/" inside the recipe-file folder for cbFile) is broken and never read.
 Result decodeLocal(const Request& request, QSize requestedSize);
+// Whether the request is a drawing whose own text the decode lays out in a font (an svg with a
+// text element); read once per drawing.
+bool drawsText(const Request& request);
 // The file a local picture address is read from (resources for svg and assets); none for a
 // broken reference and for network pictures.
 std::optional<QString> localFileOf(MyImageInfo::ImageType type, const QString& path);

@@ -68,9 +68,21 @@ public:
     Q_EMIT finished();
   }
 
-  // Decodes on the pool and finishes back on this object's thread.
+  // Decodes on the pool and finishes back on this object's thread. A drawing with text is
+  // decoded here, on the one thread that asks for pictures: Qt keeps the fonts a thread lays
+  // text out in (faces, sizes, glyphs) for that thread alone, so on the pool every thread that
+  // drew one kept a copy of its fonts.
   void decodeLocal(const ImageDecode::Request& request, QSize requested) {
     QPointer<Response> self(this);
+    if (ImageDecode::drawsText(request)) {
+      const QImage image = SavorlarkImageProvider::decodeLocalShown(request, requested);
+      QMetaObject::invokeMethod(
+          this, [self, image] {
+            if (self) self->finishWith(image, {});
+          },
+          Qt::QueuedConnection);
+      return;
+    }
     WorkerPools::compute().start([self, request, requested] {
       const QImage image = SavorlarkImageProvider::decodeLocalShown(request, requested);
       QMetaObject::invokeMethod(self, [self, image] {
