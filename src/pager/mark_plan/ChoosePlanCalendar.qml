@@ -191,6 +191,9 @@ Item {
                 width: parent.width - 6
                 height: implicitHeight
                 textWidth: parent.width - 12
+                // A tall day is drawn as far as the view shows it.
+                sightTop: days.contentY - row.y - y
+                sightHeight: days.height
                 look: dayLook
                 dateText: row.dateText
                 selected: row.selected

@@ -229,6 +229,7 @@ void PlanDayPicture::componentComplete() {
 void PlanDayPicture::changed() {
   if (!m_complete) return;
   measure();
+  m_redrawAll = true;
   polish();
 }
 
@@ -318,16 +319,50 @@ void PlanDayPicture::measure() {
 
 void PlanDayPicture::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
   QQuickItem::geometryChange(newGeometry, oldGeometry);
-  if (newGeometry.size() != oldGeometry.size()) polish();
+  if (newGeometry.size() != oldGeometry.size()) {
+    m_redrawAll = true;
+    polish();
+  }
 }
 
 void PlanDayPicture::itemChange(ItemChange change, const ItemChangeData& value) {
   QQuickItem::itemChange(change, value);
   // A window of another pixel ratio needs the picture drawn at its ratio; a row shown again
   // after it was hidden draws what it was given meanwhile.
-  if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged ||
-      (change == ItemVisibleHasChanged && value.boolValue))
+  if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
+    m_redrawAll = true;
     polish();
+  } else if (change == ItemVisibleHasChanged && value.boolValue) {
+    polish();
+  }
+}
+
+void PlanDayPicture::setSightTop(qreal top) {
+  if (qFuzzyCompare(top, m_sightTop)) return;
+  m_sightTop = top;
+  Q_EMIT sightChanged();
+  if (!drawnCovers(wanted())) polish();
+}
+
+void PlanDayPicture::setSightHeight(qreal height) {
+  if (qFuzzyCompare(height, m_sightHeight)) return;
+  m_sightHeight = height;
+  Q_EMIT sightChanged();
+  if (!drawnCovers(wanted())) polish();
+}
+
+std::pair<qreal, qreal> PlanDayPicture::wanted() const {
+  const qreal h = height();
+  if (m_sightHeight < 0) return {0, h};
+  // A little beyond the sight, so that a scroll step mostly finds its lines drawn.
+  const qreal margin = m_sightHeight / 4;
+  const qreal top = std::floor(std::clamp(m_sightTop - margin, 0.0, h));
+  const qreal bottom = std::ceil(std::clamp(m_sightTop + m_sightHeight + margin, 0.0, h));
+  return {top, std::max(top, bottom)};
+}
+
+bool PlanDayPicture::drawnCovers(std::pair<qreal, qreal> band) const {
+  return !m_redrawAll && !m_picture.isNull() && band.first >= m_drawnTop && band.second <= m_drawnBottom;
 }
 
 void PlanDayPicture::updatePolish() {
@@ -336,52 +371,89 @@ void PlanDayPicture::updatePolish() {
   const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
   if (pixels.isEmpty()) {
     m_picture = {};
-  } else {
+    m_pictureChanged = true;
+    update();
+    return;
+  }
+  const QColor fill = m_selected ? look.m_selectedFill : look.m_fill;
+  const auto [top, bottom] = wanted();
+  // A tall day (a hundred entries and more) is drawn as it comes into sight: a part of it at
+  // a time, the rest as the view scrolls to it, so that a row scrolled in does not draw what
+  // the view does not show yet.
+  bool fresh = m_redrawAll || m_picture.size() != pixels || !qFuzzyCompare(m_picture.devicePixelRatio(), ratio) ||
+               bottom < m_drawnTop || top > m_drawnBottom;
+  std::vector<std::pair<qreal, qreal>> parts;
+  if (fresh) {
     // The last picture's memory serves again unless its texture still shares it.
     if (m_picture.size() != pixels || !m_picture.isDetached()) m_picture = QImage(pixels, QImage::Format_RGB32);
     m_picture.setDevicePixelRatio(ratio);
-    m_picture.fill(m_selected ? look.m_selectedFill : look.m_fill);
-    QPainter painter(&m_picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor text = m_selected ? look.m_selectedTextColor : look.m_textColor;
-    const QFontMetricsF lineMetrics(look.m_lineFont);
-    const qreal strikeAt = lineMetrics.strikeOutPos();
-    const qreal strikeWidth = std::max<qreal>(1, lineMetrics.lineWidth());
-    painter.setPen(m_selected ? look.m_selectedDateColor : text);
-    qreal y = m_dateTop;
-    for (const PlanDayLine& line : m_dateLines->lines) {
-      drawRuns(painter, line, QPointF(0, y));
-      y += line.height;
-    }
-    if (m_noPlanLine) {
-      painter.setPen(look.m_faintColor);
-      drawRuns(painter, *m_noPlanLine, QPointF(0, m_headHeight + 2));
-    }
-    for (const Block& block : m_blockList) {
-      if (block.meal) {
-        painter.setPen(look.m_faintColor);
-        drawRuns(painter, *block.titleLine, QPointF(0, block.top));
-        const qreal linesTop = block.top + block.linesTop;
-        for (const Entry& entry : block.entries) {
-          painter.setPen(entry.gone ? look.m_faintColor : text);
-          const QPointF at(0, linesTop + entry.top);
-          drawRuns(painter, *entry.line, at);
-          // Struck through as a text item strikes its line: once across, at the place the
-          // text's font gives, whatever fonts its glyphs come from.
-          if (entry.gone) {
-            const qreal strikeTop = at.y() + entry.line->ascent - strikeAt;
-            painter.fillRect(QRectF(0, strikeTop, entry.line->width, strikeWidth), look.m_faintColor);
-          }
-        }
-      } else {
-        // The note's text is a label over the picture (see `notes`).
-        painter.setPen(text);
-        drawRuns(painter, *block.mark, QPointF(0, block.top));
-      }
-    }
+    m_picture.fill(fill);
+    parts.emplace_back(top, bottom);
+    m_drawnTop = top;
+    m_drawnBottom = bottom;
+    m_redrawAll = false;
+  } else {
+    if (top < m_drawnTop) parts.emplace_back(top, m_drawnTop);
+    if (bottom > m_drawnBottom) parts.emplace_back(m_drawnBottom, bottom);
+    m_drawnTop = std::min(m_drawnTop, top);
+    m_drawnBottom = std::max(m_drawnBottom, bottom);
+    if (parts.empty()) return;
   }
+  QPainter painter(&m_picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const auto& [from, to] : parts) {
+    if (to <= from) continue;
+    const QRectF band(0, from, width(), to - from);
+    painter.setClipRect(band);
+    if (!fresh) painter.fillRect(band, fill);
+    draw(painter, from, to);
+  }
+  painter.end();
   m_pictureChanged = true;
   update();
+}
+
+void PlanDayPicture::draw(QPainter& painter, qreal from, qreal to) const {
+  const PlanDayLook& look = lookOr();
+  const auto meets = [&](qreal top, qreal height) { return top < to && top + height > from; };
+  const QColor text = m_selected ? look.m_selectedTextColor : look.m_textColor;
+  const QFontMetricsF lineMetrics(look.m_lineFont);
+  const qreal strikeAt = lineMetrics.strikeOutPos();
+  const qreal strikeWidth = std::max<qreal>(1, lineMetrics.lineWidth());
+  painter.setPen(m_selected ? look.m_selectedDateColor : text);
+  qreal y = m_dateTop;
+  for (const PlanDayLine& line : m_dateLines->lines) {
+    if (meets(y, line.height)) drawRuns(painter, line, QPointF(0, y));
+    y += line.height;
+  }
+  if (m_noPlanLine) {
+    painter.setPen(look.m_faintColor);
+    drawRuns(painter, *m_noPlanLine, QPointF(0, m_headHeight + 2));
+  }
+  for (const Block& block : m_blockList) {
+    if (!meets(block.top, block.height)) continue;
+    if (block.meal) {
+      painter.setPen(look.m_faintColor);
+      if (meets(block.top, block.titleLine->height)) drawRuns(painter, *block.titleLine, QPointF(0, block.top));
+      const qreal linesTop = block.top + block.linesTop;
+      for (const Entry& entry : block.entries) {
+        const QPointF at(0, linesTop + entry.top);
+        if (!meets(at.y(), entry.line->height)) continue;
+        painter.setPen(entry.gone ? look.m_faintColor : text);
+        drawRuns(painter, *entry.line, at);
+        // Struck through as a text item strikes its line: once across, at the place the
+        // text's font gives, whatever fonts its glyphs come from.
+        if (entry.gone) {
+          const qreal strikeTop = at.y() + entry.line->ascent - strikeAt;
+          painter.fillRect(QRectF(0, strikeTop, entry.line->width, strikeWidth), look.m_faintColor);
+        }
+      }
+    } else {
+      // The note's text is a label over the picture (see `notes`).
+      painter.setPen(text);
+      drawRuns(painter, *block.mark, QPointF(0, block.top));
+    }
+  }
 }
 
 QSGNode* PlanDayPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

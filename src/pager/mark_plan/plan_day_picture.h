@@ -12,10 +12,12 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One line of text shaped for drawing (see plan_day_picture.cpp).
 struct PlanDayLine;
+class QPainter;
 // Text wrapped to a width, at most some lines, the last elided (see plan_day_picture.cpp).
 struct PlanDayWrapped;
 
@@ -81,6 +83,10 @@ class PlanDayPicture : public QQuickItem {
   // The width the texts are laid out to; the picture may reach further (a name longer than
   // the row runs on into its padding).
   Q_PROPERTY(qreal textWidth READ textWidth WRITE setTextWidth NOTIFY textWidthChanged)
+  // The part of the item its view shows (from sightTop, sightHeight tall; a negative height:
+  // all of it): a day is drawn as far as it is in sight.
+  Q_PROPERTY(qreal sightTop READ sightTop WRITE setSightTop NOTIFY sightChanged)
+  Q_PROPERTY(qreal sightHeight READ sightHeight WRITE setSightHeight NOTIFY sightChanged)
   // The date's line: the day's menu button stands at its end, centred on it.
   Q_PROPERTY(qreal headHeight READ headHeight NOTIFY measured)
   // The day's notes, whose texts and pictures the row shows over the picture (a text item
@@ -111,6 +117,10 @@ public:
   void setBlocks(const QVariantList& blocks);
   [[nodiscard]] qreal textWidth() const { return m_textWidth; }
   void setTextWidth(qreal width);
+  [[nodiscard]] qreal sightTop() const { return m_sightTop; }
+  void setSightTop(qreal top);
+  [[nodiscard]] qreal sightHeight() const { return m_sightHeight; }
+  void setSightHeight(qreal height);
   [[nodiscard]] qreal headHeight() const { return m_headHeight; }
   [[nodiscard]] QVariantList notes() const { return m_notes; }
   [[nodiscard]] QString shownDate() const;
@@ -137,6 +147,7 @@ Q_SIGNALS:
   void emptyChanged();
   void blocksChanged();
   void textWidthChanged();
+  void sightChanged();
   void notesChanged();
   // Laid out again: the height and the places of the parts over the picture may have moved.
   void measured();
@@ -180,6 +191,11 @@ private:
   void measure();
   void changed();
   [[nodiscard]] const PlanDayLook& lookOr() const;
+  // The band of the item to have drawn, in whole pixels, and whether the drawn band holds it.
+  [[nodiscard]] std::pair<qreal, qreal> wanted() const;
+  [[nodiscard]] bool drawnCovers(std::pair<qreal, qreal> band) const;
+  // Draws what lies between two heights of the item.
+  void draw(QPainter& painter, qreal from, qreal to) const;
 
   QPointer<PlanDayLook> m_look;
   QMetaObject::Connection m_lookConnection;
@@ -198,6 +214,12 @@ private:
   std::vector<Block> m_blockList;
   QVariantList m_notes;
 
+  qreal m_sightTop = 0;
+  qreal m_sightHeight = -1;
+  // The band of the picture drawn since it was last started afresh.
+  qreal m_drawnTop = 0;
+  qreal m_drawnBottom = 0;
+  bool m_redrawAll = true;
   QImage m_picture;
   bool m_pictureChanged = false;
 };
