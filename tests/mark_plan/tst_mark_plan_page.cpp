@@ -96,6 +96,20 @@ QString madeRowsShow(QQuickItem* list, int rowCount, const std::function<QString
   return checked > 0 ? QString() : QStringLiteral("no row made");
 }
 
+// The picture of a calendar row the view has made and shows, or null.
+QQuickItem* dayPicture(QQuickItem* list, int index) {
+  QQuickItem* row = madeRow(list, index);
+  return row && row->isVisible() ? QmlPageHarness::findItem(row, u"calendarDay"_s) : nullptr;
+}
+// Each meal's names as a day's picture draws them, a line each.
+QStringList mealLines(const QQuickItem* day) { return day ? day->property("mealLines").toStringList() : QStringList(); }
+// Where a meal's lines stand in the day's picture.
+QRectF linesRect(QQuickItem* day, int meal) {
+  QRectF box;
+  QMetaObject::invokeMethod(day, "linesRect", Q_RETURN_ARG(QRectF, box), Q_ARG(int, meal));
+  return box;
+}
+
 }  // namespace
 
 class TestMarkPlanPage : public QObject {
@@ -163,7 +177,7 @@ private Q_SLOTS:
       QList<QQuickItem*> stack{item};
       while (!stack.isEmpty()) {
         QQuickItem* i = stack.takeLast();
-        if (i->objectName() == u"dateText"_s) out << i->property("text").toString();
+        if (i->objectName() == u"calendarDay"_s) out << i->property("shownDate").toString();
         stack << i->childItems();
       }
       out.sort();
@@ -200,7 +214,7 @@ private Q_SLOTS:
       QList<QQuickItem*> stack{item};
       while (!stack.isEmpty()) {
         QQuickItem* i = stack.takeLast();
-        if (i->objectName() == u"dateText"_s && i->isVisible()) out << i->property("text").toString();
+        if (i->objectName() == u"calendarDay"_s && i->isVisible()) out << i->property("shownDate").toString();
         stack << i->childItems();
       }
       return out.join(u' ');
@@ -233,7 +247,7 @@ private Q_SLOTS:
     });
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
     reading->apply();
-    QVERIFY(t.shown(u"dateText"_s) && t.shown(u"chooseDateText"_s));
+    QVERIFY(t.shown(u"calendarDay"_s) && t.shown(u"chooseDateText"_s));
     const QStringList cut = text_fit::cutOnceStill(t.item);
     reading->shot(t.item, u"plan-tab"_s);
     reading.reset();
@@ -264,22 +278,23 @@ private Q_SLOTS:
     for (const PlanInfo& e : t.world->h->plans.getPlanList(today))
       planned = planned || (e.mealTimeName == u"中"_s && e.recipeList && e.recipeList->size() == 1);
     QVERIFY(planned);
-    auto* lines = t.find(u"planRecipeLines"_s);
-    QVERIFY(lines && lines->isVisible());
-    QVERIFY(lines->property("text").toString().startsWith(u"菜谱"_s));
+    auto* list = t.find(u"calendarList"_s);
+    QVERIFY(dayPicture(list, 7));
+    QVERIFY(mealLines(dayPicture(list, 7)).value(0).startsWith(u"菜谱"_s));
     QMetaObject::invokeMethod(menu, "dismiss");
     QTRY_VERIFY(!menu->property("visible").toBool());
     // A second entry of that meal: a tap on a line of the selected day opens that line's entry.
     t.logic->onRecipeTap(1);
     t.logic->chooseMealTime(u"中"_s);
     t.harness->settle();
-    lines = t.find(u"planRecipeLines"_s);
-    const QStringList names = lines->property("text").toString().split(u'\n');
+    QQuickItem* todayRow = dayPicture(list, 7);
+    const QStringList names = mealLines(todayRow).value(0).split(u'\n');
     QCOMPARE(names.size(), 2);
+    const QRectF box = linesRect(todayRow, 0);
     // The menu is made at its first opening.
     QVERIFY(!t.page->findChild<QObject*>(u"entryMenu"_s));
     for (int i : {1, 0}) {
-      t.click(lines, QPointF(4, lines->height() * (i + 0.5) / 2));
+      t.click(todayRow, QPointF(4, box.top() + box.height() * (i + 0.5) / 2));
       auto* entryMenu = t.page->findChild<QObject*>(u"entryMenu"_s);
       QVERIFY(entryMenu);
       QTRY_VERIFY(entryMenu->property("opened").toBool());
@@ -346,16 +361,19 @@ private Q_SLOTS:
     t.logic->onRecipeTap(1);
     t.logic->chooseMealTime(u"中"_s);
     t.harness->settle();
-    auto* lines = t.find(u"planRecipeLines"_s);
-    QVERIFY(lines && lines->isVisible());
-    const QStringList names = lines->property("text").toString().split(u'\n');
+    auto* list = t.find(u"calendarList"_s);
+    QQuickItem* today = dayPicture(list, 7);
+    QVERIFY(today);
+    const QStringList names = mealLines(today).value(0).split(u'\n');
     QCOMPARE(names.size(), 2);
     if (!selectedDay) {
-      // Another day becomes the selected one; today's lines are remade with the rows.
+      // Another day becomes the selected one; today's picture is drawn again with the rows.
       t.click(t.find(u"calendarRow8"_s));
-      lines = t.find(u"planRecipeLines"_s);
-      QVERIFY(lines && lines->isVisible());
+      today = dayPicture(list, 7);
+      QVERIFY(today);
+      QVERIFY(!today->property("selected").toBool());
     }
+    const QRectF box = linesRect(today, 0);
     // Each menu is made at its first opening: one not made yet is not shown.
     const auto menu = [&](const QString& name) { return t.page->findChild<QObject*>(name); };
     const auto shown = [&](const QString& name, const char* property) {
@@ -368,16 +386,17 @@ private Q_SLOTS:
       t.harness->settle();
     };
     for (int i : {1, 0}) {
-      rightClick(lines, QPointF(4, lines->height() * (i + 0.5) / 2));
+      rightClick(today, QPointF(4, box.top() + box.height() * (i + 0.5) / 2));
       QTRY_VERIFY(shown(u"entryMenu"_s, "opened"));
       QCOMPARE(menu(u"entryMenu"_s)->property("headText").toString(), names.at(i));
       QVERIFY(!shown(u"dayMenu"_s, "visible"));
       QMetaObject::invokeMethod(menu(u"entryMenu"_s), "dismiss");
       QTRY_VERIFY(!shown(u"entryMenu"_s, "visible"));
     }
-    auto* date = QmlPageHarness::findItem(t.find(u"calendarRow7"_s), u"dateText"_s);
-    QVERIFY(date);
-    rightClick(date, QPointF(4, date->height() / 2));
+    QRectF date;
+    QMetaObject::invokeMethod(today, "dateRect", Q_RETURN_ARG(QRectF, date));
+    QVERIFY(!date.isEmpty());
+    rightClick(today, QPointF(4, date.center().y()));
     QTRY_VERIFY(shown(u"dayMenu"_s, "opened"));
     QVERIFY(!shown(u"entryMenu"_s, "visible"));
     auto* dayMenu = menu(u"dayMenu"_s);
@@ -398,14 +417,14 @@ private Q_SLOTS:
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
     plan_test::deleteAsSyncWould(*t.world, ids.at(1));
     t.harness->settle();
-    auto* lines = t.find(u"planRecipeLines"_s);
-    QVERIFY(lines && lines->isVisible());
-    const QStringList shown = lines->property("text").toString().split(u"<br>"_s);
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.at(0), u"菜0"_s);
-    QVERIFY2(shown.at(1).startsWith(u"<s>"_s) && shown.at(1).contains(u"菜1"_s), qPrintable(shown.at(1)));
+    auto* list = t.find(u"calendarList"_s);
+    QQuickItem* today = dayPicture(list, 7);
+    QVERIFY(today);
+    QCOMPARE(mealLines(today), QStringList{u"菜0\n菜1"_s});
+    QCOMPARE(today->property("struckNames").toStringList(), QStringList{u"菜1"_s});
     // Today is the selected day: a tap on the second line opens its entry's menu.
-    t.click(lines, QPointF(4, lines->height() * 0.75));
+    const QRectF box = linesRect(today, 0);
+    t.click(today, QPointF(4, box.top() + box.height() * 0.75));
     auto* entryMenu = t.page->findChild<QObject*>(u"entryMenu"_s);
     QTRY_VERIFY(entryMenu->property("opened").toBool());
     QCOMPARE(entryMenu->property("headText").toString(), u"菜1"_s);
@@ -415,8 +434,8 @@ private Q_SLOTS:
     QQuickItem* remove = nullptr;
     QTRY_VERIFY([&] {
       auto* items = qobject_cast<QQuickItem*>(entryMenu->property("contentItem").value<QObject*>());
-      if (auto* list = QmlPageHarness::findItem(items, u"planMenuItems"_s))
-        for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+      if (auto* menuItems = QmlPageHarness::findItem(items, u"planMenuItems"_s))
+        for (QQuickItem* row : menuItems->property("contentItem").value<QQuickItem*>()->childItems())
           if (row->property("text").toString() == u"从计划移除"_s) remove = row;
       return remove != nullptr;
     }());
@@ -427,7 +446,8 @@ private Q_SLOTS:
     QTRY_VERIFY(!entryMenu->property("visible").toBool());
     QCOMPARE(plan_test::entriesOf(*t.world, plan_test::today()), QStringList{u"中:菜0"_s});
     QCOMPARE(plan_test::storedEntries(*t.world), QStringList{u"菜0"_s});
-    QTRY_COMPARE(t.find(u"planRecipeLines"_s)->property("text").toString(), u"菜0"_s);
+    QTRY_COMPARE(mealLines(dayPicture(list, 7)), QStringList{u"菜0"_s});
+    QVERIFY(dayPicture(list, 7)->property("struckNames").toStringList().isEmpty());
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
@@ -820,16 +840,9 @@ private Q_SLOTS:
             return expected;
           },
           [](QQuickItem* row) {
-            QStringList shown;
-            QList<QQuickItem*> todo{row};
-            while (!todo.isEmpty()) {
-              QQuickItem* it = todo.takeFirst();
-              if (!it->isVisible()) continue;
-              if (it->objectName() == u"planRecipeLines"_s || it->objectName() == u"noPlan"_s)
-                shown << it->property("text").toString();
-              todo = it->childItems() + todo;
-            }
-            return shown;
+            const QQuickItem* day = QmlPageHarness::findItem(row, u"calendarDay"_s);
+            if (!day) return QStringList();
+            return day->property("noPlanShown").toBool() ? QStringList{u"无计划"_s} : mealLines(day);
           });
     };
     QCOMPARE(checkMadeRows(), QString());
@@ -904,23 +917,22 @@ private Q_SLOTS:
 
     struct Lines {
       QQuickItem* row;
-      QQuickItem* lines;
+      QStringList names;
       QRectF at;
+      QRectF dateAt;
     };
-    // Every shown line text of the made rows, where it stands in the window now.
+    // Every meal's lines of the made rows, where they stand in the window now.
     const auto shownLines = [&] {
       QList<Lines> out;
       for (int i = 0; i < plan_calendar::kRowCount; ++i) {
-        QQuickItem* row = madeRow(list, i);
-        if (!row || !row->isVisible()) continue;
-        QList<QQuickItem*> todo{row};
-        while (!todo.isEmpty()) {
-          QQuickItem* it = todo.takeFirst();
-          if (!it->isVisible()) continue;
-          if (it->objectName() == u"planRecipeLines"_s)
-            out.append({row, it, it->mapRectToScene(QRectF(0, 0, it->width(), it->height()))});
-          todo += it->childItems();
-        }
+        QQuickItem* day = dayPicture(list, i);
+        if (!day) continue;
+        QRectF date;
+        QMetaObject::invokeMethod(day, "dateRect", Q_RETURN_ARG(QRectF, date));
+        const QStringList shownMeals = mealLines(day);
+        for (int m = 0; m < shownMeals.size(); ++m)
+          out.append({madeRow(list, i), shownMeals.at(m).split(u'\n'), day->mapRectToScene(linesRect(day, m)),
+                      day->mapRectToScene(date)});
       }
       std::sort(out.begin(), out.end(), [](const Lines& a, const Lines& b) { return a.at.top() < b.at.top(); });
       return out;
@@ -929,8 +941,7 @@ private Q_SLOTS:
     const auto placementFault = [&](const QList<Lines>& lines) -> QString {
       for (qsizetype i = 0; i < lines.size(); ++i) {
         const Lines& l = lines.at(i);
-        auto* date = QmlPageHarness::findItem(l.row, u"dateText"_s);
-        const QRectF dateAt = date->mapRectToScene(QRectF(0, 0, date->width(), date->height()));
+        const QRectF dateAt = l.dateAt;
         const QRectF rowAt = l.row->mapRectToScene(QRectF(0, 0, l.row->width(), l.row->height()));
         if (l.at.top() < dateAt.bottom() || l.at.bottom() > rowAt.bottom() || l.at.height() <= 0)
           return l.row->objectName() + u" has a line text at "_s + QString::number(l.at.top());
@@ -969,7 +980,7 @@ private Q_SLOTS:
         if (sight.contains(l.at.topLeft() + QPointF(4, 1)) && sight.contains(l.at.bottomLeft() + QPointF(4, -1)))
           target = &l;
       if (!target) continue;
-      const QStringList names = target->lines->property("text").toString().split(u'\n');
+      const QStringList names = target->names;
       const int k = int(names.size()) - 1;
       const qreal lineHeight = target->at.height() / names.size();
       QTest::mouseClick(window, Qt::RightButton, {},
@@ -986,8 +997,8 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
-  // A plan added to a day binds that day's row alone, and the row keeps its blocks (a block
-  // per meal, read by place) whether the day keeps its number of meals or gains one.
+  // A plan added to a day binds that day's row alone, and the row keeps its picture whether
+  // the day keeps its number of meals or gains one.
   void aPlanAddedBindsItsOwnDayAlone() {
     QStringList ids;
     Tab t(0, 1280, true, [&](CardWorld& w) {
@@ -1000,47 +1011,28 @@ private Q_SLOTS:
     QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
     auto* list = t.find(u"calendarList"_s);
     QVERIFY(list);
-    // The meal blocks of the rows of the days around today, by row.
-    const auto blocksOf = [&](int rowIndex) {
-      QList<QQuickItem*> blocks;
-      QQuickItem* row = madeRow(list, rowIndex);
-      if (!row) return blocks;
-      QList<QQuickItem*> todo{row};
-      while (!todo.isEmpty()) {
-        QQuickItem* it = todo.takeFirst();
-        if (it->objectName() == u"planRecipeLines"_s && it->isVisible()) blocks << it->parentItem();
-        todo += it->childItems();
-      }
-      return blocks;
-    };
-    const auto linesOf = [&](int rowIndex) {
-      QStringList lines;
-      for (QQuickItem* block : blocksOf(rowIndex))
-        lines << QmlPageHarness::findItem(block, u"planRecipeLines"_s)->property("text").toString();
-      return lines;
-    };
     const QList<int> rows{7, 8, 9};
-    for (int r : rows) QCOMPARE(blocksOf(r).size(), 2);
-    QHash<int, QList<QQuickItem*>> blocks;
+    QHash<int, QQuickItem*> days;
     std::vector<std::unique_ptr<QSignalSpy>> rebinds;
     for (int r : rows) {
-      blocks[r] = blocksOf(r);
-      for (QQuickItem* block : blocks[r])
-        if (r != 7) rebinds.push_back(std::make_unique<QSignalSpy>(block, SIGNAL(valueChanged())));
+      days[r] = dayPicture(list, r);
+      QVERIFY(days[r]);
+      QCOMPARE(mealLines(days[r]).size(), 2);
+      if (r != 7) rebinds.push_back(std::make_unique<QSignalSpy>(days[r], SIGNAL(blocksChanged())));
     }
     const qint64 today = plan_test::today();
     t.world->h->plans.addPlanRecipe(today, u"中"_s, u"菜3"_s, ids.at(3), 1.0, std::nullopt, true);
     t.harness->settle();
-    QCOMPARE(linesOf(7), (QStringList{u"菜1"_s, u"菜1\n菜3"_s}));
-    QCOMPARE(blocksOf(7), blocks[7]);
+    QCOMPARE(mealLines(dayPicture(list, 7)), (QStringList{u"菜1"_s, u"菜1\n菜3"_s}));
+    QCOMPARE(dayPicture(list, 7), days[7]);
     t.world->h->plans.addPlanRecipe(today, u"晚"_s, u"菜0"_s, ids.at(0), 1.0, std::nullopt, true);
     t.harness->settle();
-    QCOMPARE(linesOf(7), (QStringList{u"菜1"_s, u"菜1\n菜3"_s, u"菜0"_s}));
-    QCOMPARE(blocksOf(7).mid(0, 2), blocks[7]);
+    QCOMPARE(mealLines(dayPicture(list, 7)), (QStringList{u"菜1"_s, u"菜1\n菜3"_s, u"菜0"_s}));
+    QCOMPARE(dayPicture(list, 7), days[7]);
     for (int r : rows) {
       if (r == 7) continue;
-      QCOMPARE(blocksOf(r), blocks[r]);
-      QCOMPARE(linesOf(r).size(), 2);
+      QCOMPARE(dayPicture(list, r), days[r]);
+      QCOMPARE(mealLines(days[r]).size(), 2);
     }
     for (const auto& spy : rebinds) QCOMPARE(spy->count(), 0);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);

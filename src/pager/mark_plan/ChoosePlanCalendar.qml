@@ -9,13 +9,56 @@ Item {
 
     required property ChoosePlanCalendarLogic logic
 
-    // What a block slot past the day's blocks reads.
-    readonly property var noBlock: ({})
     function faint() {
         return Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.54)
     }
-    function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+    // What the days' pictures draw with: the fonts of hidden texts, so that they follow the
+    // page's text size (a note's as a control's label, the rest as plain texts).
+    PlanDayLook {
+        id: dayLook
+        dateFont: dateProbe.font
+        noPlanFont: noPlanProbe.font
+        titleFont: titleProbe.font
+        lineFont: lineProbe.font
+        noteFont: noteProbe.font
+        noteMarkFont: noteMarkProbe.font
+        noPlanText: qsTrId("无计划")
+        fill: Theme.styles.surface2
+        textColor: Theme.colors.onSurface
+        selectedFill: Theme.colors.primaryContainer
+        selectedTextColor: Theme.colors.onPrimaryContainer
+        selectedDateColor: Theme.colors.primary
+        faintColor: column.faint()
+    }
+    Text {
+        id: dateProbe
+        visible: false
+        font.pixelSize: Theme.text.labelLarge
+    }
+    Text {
+        id: noPlanProbe
+        visible: false
+        font.pixelSize: Theme.text.labelMedium
+    }
+    Text {
+        id: titleProbe
+        visible: false
+        font.pixelSize: Theme.text.labelSmall
+    }
+    Text {
+        id: lineProbe
+        visible: false
+        font.pixelSize: Theme.text.bodySmall
+    }
+    Label {
+        id: noteProbe
+        visible: false
+        font.pixelSize: Theme.text.bodySmall
+    }
+    Label {
+        id: noteMarkProbe
+        visible: false
+        font.pixelSize: Theme.text.labelSmall
     }
     function placeRows() {
         days.forceLayout()
@@ -96,19 +139,31 @@ Item {
             required property bool selected
             required property bool empty
             required property var blocks
-            readonly property color textColor: selected ? Theme.colors.onPrimaryContainer : Theme.colors.onSurface
 
             objectName: "calendarRow" + index
             width: ListView.view.width
-            height: content.implicitHeight + 12
+            height: day.implicitHeight + 12
             // A row's height follows its blocks at once; the view would move the rows under it
             // only at its next frame's layout, and till then they overlaid its new lines.
             onHeightChanged: Qt.callLater(column.placeRows)
             radius: 8
-            color: selected ? Theme.colors.primaryContainer : Theme.styles.surface2
+            color: selected ? dayLook.selectedFill : dayLook.fill
 
+            // A tap selects the day; on the selected day, a tap on an entry's line opens that
+            // entry's menu and one on a note its editor.
             TapHandler {
-                onTapped: column.logic.selectDay(row.dayKey)
+                onTapped: (eventPoint) => {
+                    const wasSelected = row.selected
+                    column.logic.selectDay(row.dayKey)
+                    if (!wasSelected)
+                        return
+                    const p = row.mapToItem(day, eventPoint.position)
+                    const entry = day.entryAt(p.x, p.y)
+                    if (entry)
+                        column.showEntryMenu(entry, row.mapToItem(null, eventPoint.position))
+                    else if (day.noteAt(p.x, p.y).length > 0)
+                        column.logic.openNote(day.noteAt(p.x, p.y))
+                }
                 onLongPressed: column.showDayMenu(row.dayKey, row.dateText, row.mapToItem(null, point.position))
             }
             // A right click on an entry's line opens that entry's menu, elsewhere the day's.
@@ -116,221 +171,90 @@ Item {
                 acceptedButtons: Qt.RightButton
                 onTapped: (eventPoint) => {
                     const at = row.mapToItem(null, eventPoint.position)
-                    const entry = row.entryAt(eventPoint.position)
+                    const p = row.mapToItem(day, eventPoint.position)
+                    const entry = day.entryAt(p.x, p.y)
                     if (entry)
                         column.showEntryMenu(entry, at)
                     else
                         column.showDayMenu(row.dayKey, row.dateText, at)
                 }
             }
-            // The uid of the entry whose line is under a point of the row, or null.
-            function entryAt(pos) {
-                const p = row.mapToItem(content, pos.x, pos.y)
-                const block = content.childAt(p.x, p.y)
-                if (!block || block.entryAt === undefined)
-                    return null
-                const b = content.mapToItem(block, p.x, p.y)
-                return block.entryAt(b.x, b.y)
-            }
 
-            // Placed by hand, not by positioners: a day handed to this row has its blocks where
-            // they show as soon as its texts are laid out, without waiting for the next frame's
-            // layout pass (a right click before it hit the day, not the entry under it).
-            Item {
-                id: content
+            // The day's texts as one picture: a row handed to another day draws it again,
+            // with no text items, blocks or handlers of its own to make or bind.
+            PlanDayPicture {
+                id: day
+                objectName: "calendarDay"
                 x: 6
                 y: 6
-                width: parent.width - 12
-                implicitHeight: row.empty ? noPlan.y + noPlan.implicitHeight
-                                          : (blockList.lastBlock ? blockList.lastBlock.y + blockList.lastBlock.height : head.height) + 10
-
-                Item {
-                    id: head
-                    width: parent.width
-                    height: Math.max(dateLabel.implicitHeight, 24)
-                    // The row's texts are plain Texts: a Label adds a control's font and palette
-                    // look-ups to each, which a row made at every scroll step pays.
-                    Text {
-                        id: dateLabel
-                        objectName: "dateText"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - (row.selected ? 24 : 0)
-                        // A long caption ("12/28(Morgen)", a large text size) takes a second
-                        // line, broken before the day's name where it can be.
-                        text: row.dateText.replace("(", "\u200B(")
-                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                        font.pixelSize: Theme.text.labelLarge
-                        font.bold: row.selected
-                        color: row.selected ? Theme.colors.primary : row.textColor
-                    }
-                    // The selected day's alone: the other rows carry no button.
-                    Loader {
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 24
-                        height: 24
-                        active: row.selected
-                        sourceComponent: ToolButton {
-                            objectName: "dayMenuButton"
-                            padding: 0
-                            text: "⋮"
-                            onClicked: column.showDayMenu(row.dayKey, row.dateText, mapToItem(null, width / 2, height))
-                        }
-                    }
+                // To the row's end: a name longer than the row runs on into its padding.
+                width: parent.width - 6
+                height: implicitHeight
+                textWidth: parent.width - 12
+                // A tall day is drawn as far as the view shows it.
+                sightTop: days.contentY - row.y - y
+                sightHeight: days.height
+                look: dayLook
+                dateText: row.dateText
+                selected: row.selected
+                empty: row.empty
+                blocks: row.blocks
+                Accessible.role: Accessible.StaticText
+                Accessible.name: shownDate
+            }
+            // The selected day's alone: the other rows carry no button.
+            Loader {
+                x: day.x + day.textWidth - 24
+                y: day.y + Math.round((day.headHeight - 24) / 2)
+                width: 24
+                height: 24
+                active: row.selected
+                sourceComponent: ToolButton {
+                    objectName: "dayMenuButton"
+                    padding: 0
+                    text: "⋮"
+                    onClicked: column.showDayMenu(row.dayKey, row.dateText, mapToItem(null, width / 2, height))
                 }
-                Text {
-                    id: noPlan
-                    objectName: "noPlan"
-                    y: head.height + 2
-                    visible: row.empty
-                    text: qsTrId("无计划")
-                    font.pixelSize: Theme.text.labelMedium
-                    color: column.faint()
-                }
-                // By slots, not by the day's list: a row handed to another day keeps its blocks
-                // (a list, a new one at each hand-over, made them all again) and each reads its
-                // block by place. The slots only grow, one at a time (a new count would make
-                // them all again); those past the day's blocks are hidden.
-                Repeater {
-                    id: blockList
-                    readonly property int shown: row.blocks.length
-                    // The last block the day shows, when it shows any: the row ends under it.
-                    property Item lastBlock: null
-                    function fit() {
-                        while (slots.count < shown)
-                            slots.append({})
-                        lastBlock = shown > 0 ? itemAt(shown - 1) : null
+            }
+            // A note's text and pictures, made for a note only: the picture draws its mark and
+            // leaves their room.
+            Repeater {
+                model: day.notes
+                delegate: Item {
+                    required property var modelData
+                    x: day.x
+                    y: day.y + modelData.y
+                    width: day.textWidth
+                    Label {
+                        objectName: "noteText"
+                        x: modelData.textX
+                        width: modelData.textWidth
+                        text: modelData.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font: noteProbe.font
+                        color: row.selected ? dayLook.selectedTextColor : dayLook.textColor
                     }
-                    onShownChanged: fit()
-                    Component.onCompleted: fit()
-                    model: ListModel { id: slots }
-                    // Each block stands under the one before it.
-                    onItemAdded: (index, item) => {
-                        item.above = index > 0 ? blockList.itemAt(index - 1) : null
-                        const below = blockList.itemAt(index + 1)
-                        if (below)
-                            below.above = item
-                        blockList.lastBlock = blockList.shown > 0 ? blockList.itemAt(blockList.shown - 1) : null
-                    }
-                    delegate: Item {
-                        id: block
-                        required property int index
-                        property Item above: null
-                        readonly property var value: row.blocks[index] ?? column.noBlock
-                        readonly property bool meal: value.kind === "meal"
-                        visible: index < blockList.shown
-                        y: above ? above.y + above.height + 2 : head.height + 2
-                        width: content.width
-                        height: meal ? recipeLines.y + recipeLines.height : noteHost.height
-                        function entryAt(x, y) {
-                            const p = block.mapToItem(recipeLines, x, y)
-                            return recipeLines.visible && p.y >= 0 && p.y < recipeLines.height ? recipeLines.entryAt(p.y) : null
-                        }
-
-                        Text {
-                            id: mealTitle
-                            visible: block.meal
-                            width: parent.width
-                            text: block.meal && block.value.title !== undefined ? block.value.title : ""
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.pixelSize: Theme.text.labelSmall
-                            color: column.faint()
-                        }
-                        // One text holds a meal's entries, a line each, so that a day of many
-                        // entries stays cheap to build; a tap on the selected day finds its line.
-                        Text {
-                            id: recipeLines
-                            objectName: "planRecipeLines"
-                            readonly property bool meal: block.meal
-                            visible: meal
-                            y: mealTitle.height + 1
-                            // The entries' uids, a line each; a day's entries reach the row as
-                            // these strings and its joined lines, not as an object each.
-                            readonly property var uids: meal ? block.value.uids : []
-                            width: parent.width
-                            // Not clipped: it is only ever as tall as its lines, and a clip of
-                            // each meal was a clip region for every frame to work out.
-                            height: meal ? implicitHeight : 0
-                            // A recipe deleted since it was planned is struck through and faint.
-                            readonly property bool anyGone: meal && block.value.anyGone === true
-                            text: anyGone ? block.value.lines.split("\n").map((name, i) => block.value.gone[i] === true
-                                                ? "<s><font color=\"" + column.faint() + "\">" + column.escaped(name) + "</font></s>"
-                                                : column.escaped(name)).join("<br>")
-                                          : meal ? block.value.lines : ""
-                            textFormat: anyGone ? Text.StyledText : Text.PlainText
-                            font.pixelSize: Theme.text.bodySmall
-                            color: row.textColor
-                            // The uid of the entry of the line at a height of the text, or null.
-                            function entryAt(y) {
-                                const count = uids.length
-                                if (count === 0)
-                                    return null
-                                const line = Math.floor(y / (implicitHeight / count))
-                                return uids[Math.max(0, Math.min(count - 1, line))]
-                            }
-                            TapHandler {
-                                enabled: row.selected
-                                onTapped: (eventPoint) => {
-                                    const entry = recipeLines.entryAt(eventPoint.position.y)
-                                    if (entry)
-                                        column.showEntryMenu(entry, recipeLines.mapToItem(null, eventPoint.position))
-                                }
-                            }
-                        }
-                        // A note's text and pictures, made for a note only: a day's meal blocks
-                        // carry no hidden note parts (a list view each) for every scroll to pass.
-                        Loader {
-                            id: noteHost
-                            width: parent.width
-                            active: block.value.kind === "note"
-                            visible: active
-                            sourceComponent: Column {
-                                width: block.width
-                                spacing: 1
-                                Row {
-                                    width: parent.width
-                                    spacing: 4
-                                    Label {
-                                        text: "📝"
-                                        font.pixelSize: Theme.text.labelSmall
-                                    }
-                                    Label {
-                                        objectName: "noteText"
-                                        width: parent.width - 24
-                                        text: block.value.text !== undefined ? block.value.text : ""
-                                        textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
-                                        maximumLineCount: 2
-                                        elide: Text.ElideRight
-                                        font.pixelSize: Theme.text.bodySmall
-                                        color: row.textColor
-                                    }
-                                    TapHandler {
-                                        enabled: row.selected
-                                        onTapped: column.logic.openNote(block.value.uid)
-                                    }
-                                }
-                                ListView {
-                                    readonly property bool shown: count > 0
-                                    visible: shown
-                                    width: parent.width
-                                    height: shown ? 36 : 0
-                                    orientation: ListView.Horizontal
-                                    spacing: 4
-                                    clip: true
-                                    model: block.value.images
-                                    delegate: Image {
-                                        required property string modelData
-                                        width: 36
-                                        height: 36
-                                        source: modelData
-                                        fillMode: Image.PreserveAspectCrop
-                                        asynchronous: true
-                                        sourceSize: Qt.size(72, 72)
-                                    }
-                                }
-                            }
+                    ListView {
+                        readonly property bool shown: count > 0
+                        visible: shown
+                        y: modelData.imagesY - modelData.y
+                        width: parent.width
+                        height: shown ? 36 : 0
+                        orientation: ListView.Horizontal
+                        spacing: 4
+                        clip: true
+                        model: modelData.images
+                        delegate: Image {
+                            required property string modelData
+                            width: 36
+                            height: 36
+                            source: modelData
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            sourceSize: Qt.size(72, 72)
                         }
                     }
                 }
