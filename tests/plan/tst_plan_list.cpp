@@ -12,6 +12,7 @@
 
 #include "app/navigation/navigator.h"
 #include "pager/plan/plan_card_picture.h"
+#include "pager/plan/plan_day_model.h"
 #include "pager/plan/plan_page_logic.h"
 #include "view/kit/dialog_kit.h"
 
@@ -233,6 +234,9 @@ private Q_SLOTS:
     f.logic.setRecipes(&f.world.h->recipes);
     QCOMPARE(f.rowDays(), (QList<qint64>{t, t + kDay, t + 3 * kDay}));
     QAbstractItemModel* model = f.logic.model();
+    // The cards in sight have read their days (and so their deleted recipes' marks).
+    const int entries = model->roleNames().key("entries");
+    for (int i = 0; i < model->rowCount(); ++i) model->data(model->index(i, 0), entries);
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
@@ -267,6 +271,33 @@ private Q_SLOTS:
       QCOMPARE(inserted.first().at(1).toInt(), insertedRow);
       QCOMPARE(inserted.first().at(2).toInt(), insertedRow);
     }
+  }
+
+  // A day's deleted-recipe marks are worked out when a card first reads the day: a day no card
+  // has read shows a recipe deleted since the build, and one read before shows it after the
+  // next build, whichever card reads it.
+  void goneMarksReadWhenShown() {
+    ListFixture f;
+    const qint64 t = today();
+    const QStringList ids = f.world.addRecipes(3, u"菜"_s);
+    f.plans().addPlanRecipe(t, u"午餐"_s, u"a"_s, ids.at(0));
+    f.plans().addPlanRecipe(t, u"午餐"_s, u"b"_s, ids.at(1));
+    f.plans().addPlanRecipe(t + kDay, u"午餐"_s, u"c"_s, ids.at(2));
+    f.start();
+    f.logic.setRecipes(&f.world.h->recipes);
+    QAbstractItemModel* model = f.logic.model();
+    const int rowRole = model->roleNames().key("row");
+    const auto rowAt = [&](int i) { return model->data(model->index(i, 0), rowRole).value<PlanDayRow>(); };
+    const PlanDayRow shown = rowAt(0);
+    QVERIFY(!shown.goneAt(0) && !shown.goneAt(1));
+    plan_test::deleteAsSyncWould(f.world, ids.at(1));
+    plan_test::deleteAsSyncWould(f.world, ids.at(2));
+    const PlanDayRow first = rowAt(0);
+    QVERIFY(!first.goneAt(0));
+    QVERIFY(first.goneAt(1));
+    QCOMPARE(first.gone(), (QList<bool>{false, true}));
+    // Never read before its recipe went: read now, it shows it.
+    QVERIFY(rowAt(1).goneAt(0));
   }
 
   void cardLongPress_data() {

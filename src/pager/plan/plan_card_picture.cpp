@@ -31,9 +31,18 @@ struct Metrics {
   qreal width = 0;
   qreal height = 0;
 };
+// A text in a font, as the measures and glyph runs are kept by: the font compared as a value
+// (its key text was made anew at every look-up, a fifth of what measuring and drawing cost).
+struct FontText {
+  QFont font;
+  QString text;
+  friend bool operator==(const FontText& a, const FontText& b) { return a.text == b.text && a.font == b.font; }
+  friend size_t qHash(const FontText& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text); }
+};
+
 Metrics metricsOf(const QString& text, const QFont& font) {
-  static QHash<QString, Metrics> kept;
-  const QString key = font.key() + u'|' + text;
+  static QHash<FontText, Metrics> kept;
+  const FontText key{font, text};
   if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
   QTextLayout layout(text, font);
   layout.setTextOption(optionOf(QTextOption::NoWrap));
@@ -60,8 +69,8 @@ struct ShapedLine {
   qreal width = 0;
 };
 const ShapedLine& shapedOf(const QString& text, const QFont& font) {
-  static QHash<QString, ShapedLine> kept;
-  const QString key = font.key() + u'|' + text;
+  static QHash<FontText, ShapedLine> kept;
+  const FontText key{font, text};
   if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
   QTextLayout layout(text, font);
   layout.setTextOption(optionOf(QTextOption::NoWrap));

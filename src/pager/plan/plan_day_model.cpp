@@ -32,27 +32,59 @@ bool sameEntry(const PlanInfo& a, const PlanInfo& b) {
 }
 }  // namespace
 
-PlanDayRow PlanDayRow::of(const QList<PlanInfo>& day, qint64 todayKey,
-                          const std::function<bool(const std::optional<QString>&)>& isGone) {
+namespace {
+PlanDayRow rowOf(const QList<PlanInfo>& day, qint64 todayKey) {
   PlanDayRow row;
   row.day = day.isEmpty() ? 0 : day.first().planTimeUtc;
   row.todayKey = todayKey;
   row.history = row.day < todayKey;
   row.drawn = !PlanInfo::isNull(day);
   row.list = day;
+  return row;
+}
+}  // namespace
+
+PlanDayRow PlanDayRow::of(const QList<PlanInfo>& day, qint64 todayKey,
+                          const std::function<bool(const std::optional<QString>&)>& isGone) {
+  return ofDays({day}, todayKey, isGone).first();
+}
+
+QList<PlanDayRow> PlanDayRow::ofDays(const QList<QList<PlanInfo>>& days, qint64 todayKey,
+                                     const std::function<bool(const std::optional<QString>&)>& isGone) {
+  std::shared_ptr<PlanGoneMarks> marks;
   if (isGone) {
-    qsizetype at = 0;
-    for (const PlanInfo& entry : day) {
-      if (!drawnHead(entry)) continue;
-      for (const PlanInfo& r : *entry.recipeList) {
-        const bool isOne = isGone(r.recipeId);
-        if (isOne && row.gone.isEmpty()) row.gone.resize(at, false);
-        if (isOne || !row.gone.isEmpty()) row.gone << isOne;
-        ++at;
-      }
+    marks = std::make_shared<PlanGoneMarks>();
+    marks->isGone = isGone;
+    marks->byDay.resize(days.size());
+  }
+  QList<PlanDayRow> rows;
+  rows.reserve(days.size());
+  for (qsizetype i = 0; i < days.size(); ++i) {
+    rows << rowOf(days.at(i), todayKey);
+    rows.back().marks = marks;
+    rows.back().slot = i;
+  }
+  return rows;
+}
+
+const QList<bool>& PlanDayRow::gone() const {
+  static const QList<bool> none;
+  if (!marks) return none;
+  std::optional<QList<bool>>& known = marks->byDay.at(slot);
+  if (known) return *known;
+  QList<bool> gone;
+  qsizetype at = 0;
+  for (const PlanInfo& entry : list) {
+    if (!drawnHead(entry)) continue;
+    for (const PlanInfo& r : *entry.recipeList) {
+      const bool isOne = marks->isGone(r.recipeId);
+      if (isOne && gone.isEmpty()) gone.resize(at, false);
+      if (isOne || !gone.isEmpty()) gone << isOne;
+      ++at;
     }
   }
-  return row;
+  known = std::move(gone);
+  return *known;
 }
 
 QString PlanDayRow::caption() const {
@@ -113,7 +145,10 @@ QVariantList PlanDayRow::entries() const {
 }
 
 bool PlanDayRow::drawsSame(const PlanDayRow& other) const {
-  if (day != other.day || history != other.history || drawn != other.drawn || gone != other.gone) return false;
+  if (day != other.day || history != other.history || drawn != other.drawn) return false;
+  // Marks no card asked for were not shown: a card that shows this day later works them out
+  // then. Marks that were shown are compared, so a recipe deleted since reaches its card.
+  if (goneKnown() && gone() != other.gone()) return false;
   // A new day ("今天" moves on) changes the captions of a few cards, not of all.
   if (todayKey != other.todayKey && caption() != other.caption()) return false;
   if (list.isSharedWith(other.list)) return true;

@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // One entry a day card draws: a meal time holding recipes, or a note with text or pictures.
@@ -14,6 +15,15 @@ struct PlanCardEntry {
   const PlanInfo* info = nullptr;
   // Its first recipe's place among the day's recipe entries (as `PlanDayRow::gone` counts).
   qsizetype firstRecipe = 0;
+};
+
+// Which recipes of each day of one build were deleted since they were planned, worked out
+// for a day when a card first asks: telling them apart for every day of a long plan at each
+// build cost more than the rest of the logic's rows.
+struct PlanGoneMarks {
+  std::function<bool(const std::optional<QString>&)> isGone;
+  // By the row's place in its build; nullopt until asked.
+  std::vector<std::optional<QList<bool>>> byDay;
 };
 
 // One day card of the plan list: the day's entries as the plan holder keeps them (shared, not
@@ -28,8 +38,15 @@ struct PlanDayRow {
   // False for a day holding only empty heads or empty notes: the card draws nothing.
   bool drawn = false;
   QList<PlanInfo> list;
+  // Shared by the rows of one build and their copies, so a mark worked out for a card is known
+  // to the model's row when the next build is compared with it.
+  std::shared_ptr<PlanGoneMarks> marks;
+  qsizetype slot = 0;
+
   // By recipe entry in the day's order, meal time after meal time; empty when none is gone.
-  QList<bool> gone;
+  [[nodiscard]] const QList<bool>& gone() const;
+  // Whether the marks were asked for (a card showed them).
+  [[nodiscard]] bool goneKnown() const { return !marks || marks->byDay.at(slot).has_value(); }
 
   [[nodiscard]] QString caption() const;
   [[nodiscard]] QString weekday() const;
@@ -41,14 +58,20 @@ struct PlanDayRow {
   [[nodiscard]] std::vector<PlanCardEntry> drawnEntries() const;
   [[nodiscard]] int entryCount() const;
   // Whether the day's recipe entry at `at` (meal time after meal time) was deleted since.
-  [[nodiscard]] bool goneAt(qsizetype at) const { return at < gone.size() && gone.at(at); }
+  [[nodiscard]] bool goneAt(qsizetype at) const {
+    const QList<bool>& g = gone();
+    return at < g.size() && g.at(at);
+  }
   // Whether the two draw the same card: what the card shows of each entry, compared in place
   // (no texts or maps made).
   [[nodiscard]] bool drawsSame(const PlanDayRow& other) const;
 
-  // isGone tells a recipe deleted since it was planned (none: no recipe is).
+  // isGone tells a recipe deleted since it was planned (none: no recipe is); it is asked when
+  // the marks are first read.
   static PlanDayRow of(const QList<PlanInfo>& day, qint64 todayKey,
                        const std::function<bool(const std::optional<QString>&)>& isGone = {});
+  static QList<PlanDayRow> ofDays(const QList<QList<PlanInfo>>& days, qint64 todayKey,
+                                  const std::function<bool(const std::optional<QString>&)>& isGone = {});
 };
 
 Q_DECLARE_METATYPE(PlanDayRow)

@@ -92,7 +92,7 @@ void PlanPageLogic::rebuild() {
     const qint64 today = date_util::utcToday().toMSecsSinceEpoch();
     std::function<bool(const std::optional<QString>&)> isGone;
     if (m_recipes) isGone = [recipes = m_recipes](const std::optional<QString>& id) { return recipes->isRecipeGone(id); };
-    for (const QList<PlanInfo>& day : m_plans->allShowPlanList()) rows << PlanDayRow::of(day, today, isGone);
+    rows = PlanDayRow::ofDays(m_plans->allShowPlanList(), today, isGone);
   }
   // A tick, a note or a recipe's name touches its own day: the other cards keep their rows.
   m_model.updateRows(
