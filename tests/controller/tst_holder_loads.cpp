@@ -353,7 +353,8 @@ void TestHolderLoads::planRepairsAreWrittenAtTheSwap() {
   QCOMPARE(held.size(), 2);
   QCOMPARE(held[0].uid, first.uid);
   QCOMPARE(held[0].recipeList->size(), 1);
-  const PlanInfo& made = held[1];
+  // A copy: the reload below replaces the held list, and a reference into it would dangle.
+  const PlanInfo made = held[1];
   QVERIFY(!made.uid.isEmpty());
   QCOMPARE(made.mealTimeName, std::optional<QString>(u"晚餐"_s));
   QCOMPARE(made.index, std::optional<QString>(u"2000000"_s));
