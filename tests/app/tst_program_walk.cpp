@@ -786,8 +786,22 @@ void TestProgramWalk::planConditionControls() {
     QTRY_VERIFY(!sheetShown());
   };
 
+  // Where the click lands, to tell a row that moved from a sheet that did not come up.
+  const auto placeOf = [&] {
+    const QRectF at = days->mapRectToScene(QRectF(0, 0, days->width(), days->height()));
+    return u"days row at %1,%2 %3x%4 in a %5x%6 window, page %7, keyboard on %8"_s.arg(at.x())
+        .arg(at.y())
+        .arg(at.width())
+        .arg(at.height())
+        .arg(m_window->width())
+        .arg(m_window->height())
+        .arg(navigator->currentItem() ? navigator->currentItem()->objectName() : u"none"_s)
+        .arg(m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName() : u"none"_s);
+  };
+  const QString clickedAt = placeOf();
   page_input::click(days);
-  QTRY_VERIFY_WITH_TIMEOUT(sheetShown(), kSheetMs);
+  QTRY_VERIFY2_WITH_TIMEOUT(sheetShown(), qPrintable(u"clicked with the "_s + clickedAt + u"; now the "_s + placeOf()),
+                            kSheetMs);
   checkSheet("the days row's click shows no sheet");
   closeSheet();
 
