@@ -733,6 +733,59 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // Each name is laid out once for the program: a tab made again, a new colour or a chosen
+  // chip draws the chips from the names shaped before; a new font shapes them anew.
+  void drawerChipsShapeEachNameOnce() {
+    const auto seed = [](CardWorld& w) {
+      const QStringList ids = w.addRecipes(20, u"标签菜"_s);
+      for (int i = 0; i < 20; ++i) {
+        const TagInfo tag = w.addTag(u"汤面"_s + QString::number(i) + u" Suppe"_s);
+        RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(ids.at(i), tag.uid);
+        w.db->recipeTagLinkTableDao().addBean(link);
+      }
+    };
+    Tab t(0, 1280, true, seed);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    auto* flow = qobject_cast<TagChipFlow*>(t.find(u"drawTags"_s));
+    QVERIFY(flow);
+    QTRY_COMPARE(flow->count(), 20);
+    QTRY_VERIFY(flow->linesDrawn() > 0);
+    t.harness->settle();
+    const int shaped = TagChipFlow::namesShaped();
+    const QRectF firstBox = flow->chipRect(0);
+
+    t.page.reset();
+    t.harness->settle();
+    t.page = t.harness->load(u"pager/mark_plan/MarkPlanPage.qml"_s);
+    t.item = qobject_cast<QQuickItem*>(t.page.get());
+    t.item->window()->resize(1280, 800);
+    t.item->setSize(QSizeF(1280, 800));
+    t.harness->settle();
+    flow = qobject_cast<TagChipFlow*>(t.find(u"drawTags"_s));
+    QVERIFY(flow);
+    QTRY_COMPARE(flow->count(), 20);
+    QTRY_VERIFY(flow->linesDrawn() > 0);
+    t.harness->settle();
+    QCOMPARE(TagChipFlow::namesShaped(), shaped);
+    QCOMPARE(flow->chipRect(0), firstBox);
+
+    const int drawn = flow->linesDrawn();
+    flow->setTextColor(QColor(0x12, 0x34, 0x56));
+    t.logic->tagClick(flow->chipUid(3));
+    t.harness->settle();
+    QTRY_VERIFY(flow->linesDrawn() > drawn);
+    QCOMPARE(TagChipFlow::namesShaped(), shaped);
+
+    QFont bigger = flow->font();
+    bigger.setPixelSize(bigger.pixelSize() + 7);
+    flow->setFont(bigger);
+    t.harness->settle();
+    QVERIFY(TagChipFlow::namesShaped() >= shaped + 20);
+    QVERIFY(flow->chipRect(0).width() > firstBox.width());
+    QVERIFY(flow->chipRect(0).height() > firstBox.height());
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // The tag view hands its rows on as it scrolls: every row made shows exactly its own cards
   // (a tag's last row leaves its spare cells empty), at the top, at the end and back again,
   // and a tap on a card asks for that recipe's menu.

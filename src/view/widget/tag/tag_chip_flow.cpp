@@ -65,25 +65,48 @@ void TagChipFlow::readModel() {
   if (count() != before) Q_EMIT countChanged();
 }
 
-TagChipFlow::Measure TagChipFlow::measure(const QString& text) const {
-  if (const auto found = m_measured.constFind(text); found != m_measured.constEnd()) return *found;
+namespace {
+struct FontText {
+  QFont font;
+  QString text;
+  friend bool operator==(const FontText& a, const FontText& b) { return a.text == b.text && a.font == b.font; }
+  friend size_t qHash(const FontText& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text); }
+};
+int g_namesShaped = 0;
+}  // namespace
+
+int TagChipFlow::namesShaped() { return g_namesShaped; }
+
+const TagChipFlow::Shaped& TagChipFlow::shaped(const QString& text) const {
+  // Kept for all flows: each plan tab made has a new drawer with the same names, and the
+  // model is read again at each change; shaping the names was most of what the chips cost.
+  static QHash<FontText, Shaped> kept;
+  const FontText key{m_font, text};
+  if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
+  ++g_namesShaped;
   // Laid out as a text item lays out its line: the fallback fonts a name takes (CJK among
   // them) make its line taller than the font's own, and the chip with it.
   QTextLayout layout(text, m_font);
   layout.beginLayout();
   QTextLine line = layout.createLine();
-  Measure m;
+  Shaped s;
   if (line.isValid()) {
     line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
-    m = {line.naturalTextWidth(), line.height(), line.ascent()};
+    line.setPosition(QPointF(0, 0));
+    s.width = line.naturalTextWidth();
+    s.height = line.height();
+    s.ascent = line.ascent();
   }
   layout.endLayout();
-  if (!line.isValid()) {
+  if (line.isValid()) {
+    s.runs = layout.glyphRuns();
+  } else {
     const QFontMetricsF metrics(m_font);
-    m = {0, metrics.height(), metrics.ascent()};
+    s.height = metrics.height();
+    s.ascent = metrics.ascent();
   }
-  m_measured.insert(text, m);
-  return m;
+  if (kept.size() > 4096) kept.clear();
+  return *kept.insert(key, std::move(s));
 }
 
 void TagChipFlow::relayout() {
@@ -104,7 +127,7 @@ void TagChipFlow::relayout() {
     m_lines.back().height = lineHeight;
   };
   for (Chip& chip : m_chips) {
-    const Measure m = measure(chip.name);
+    const Shaped& m = shaped(chip.name);
     const bool cut = widest > 0 && m.width > widest;
     chip.shown = cut ? metrics.elidedText(chip.name, Qt::ElideRight, widest) : chip.name;
     chip.ascent = m.ascent;
@@ -130,7 +153,6 @@ void TagChipFlow::relayout() {
 }
 
 void TagChipFlow::restyle() {
-  m_measured.clear();
   relayout();
   // Every line is drawn again in the new look.
   for (Line& l : m_lines) l.key.clear();
@@ -263,7 +285,10 @@ void TagChipFlow::drawLine(int line, Line& out) const {
       painter.fillPath(path, fill);
     }
     painter.setPen(chosen ? m_selectedTextColor : m_textColor);
-    painter.drawText(QPointF(box.x() + kSidePadding, box.y() + chip.ascent), chip.shown);
+    // The runs the name was measured with, as a text item draws its line.
+    const Shaped& text = shaped(chip.shown);
+    const QPointF at(box.x() + kSidePadding, box.y() + chip.ascent - text.ascent);
+    for (const QGlyphRun& run : text.runs) painter.drawGlyphRun(at, run);
   }
   painter.end();
   out.picture = std::move(picture);

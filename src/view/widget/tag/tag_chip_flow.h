@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QHash>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -71,6 +73,8 @@ public:
   Q_INVOKABLE int indexOfName(const QString& name) const;
   // The lines drawn again since the flow was made; for tests.
   [[nodiscard]] int linesDrawn() const { return m_linesDrawn; }
+  // The names laid out (shaped) by any flow since the program started; for tests.
+  [[nodiscard]] static int namesShaped();
 
   // A chip's text stands this far in from its sides, and its box 6 in from the chip's top
   // and bottom (the template button's insets the chips were drawn with).
@@ -108,10 +112,13 @@ private:
     qreal ascent = 0;
     int line = 0;
   };
-  struct Measure {
+  // A name laid out once on one line: its size and its glyph runs (top at 0), measured and
+  // drawn from the same layout.
+  struct Shaped {
     qreal width = 0;
     qreal height = 0;
     qreal ascent = 0;
+    QList<QGlyphRun> runs;
   };
   // What a line was drawn with: when it differs, the line is drawn again.
   struct Line {
@@ -122,7 +129,7 @@ private:
     qreal height = 0;
   };
   void readModel();
-  [[nodiscard]] Measure measure(const QString& text) const;
+  [[nodiscard]] const Shaped& shaped(const QString& text) const;
   void relayout();
   void restyle();
   void setPressed(int index);
@@ -149,7 +156,5 @@ private:
   QBasicTimer m_holdTimer;
   std::vector<Chip> m_chips;
   std::vector<Line> m_lines;
-  // Names measured with the font in force: the model's rows are read again at each change.
-  mutable QHash<QString, Measure> m_measured;
   int m_linesDrawn = 0;
 };
