@@ -1,6 +1,7 @@
 #include "pager/mark_plan/plan_day_picture.h"
 
 #include "view/image/picture_node.h"
+#include "view/image/text_lines.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -13,15 +14,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-
-// A line of text as a text item lays it out (the font's design metrics), shaped once: its
-// glyph runs placed from the line's top left, its natural width and its height.
-struct PlanDayLine {
-  QList<QGlyphRun> runs;
-  qreal width = 0;
-  qreal height = 0;
-  qreal ascent = 0;
-};
 
 // A text wrapped at word boundaries (else anywhere) to a width, at most maxLines lines (0: no
 // limit), the last one elided at the right when text is left over, as a text item with
@@ -58,28 +50,8 @@ PlanDayLine lineOf(const QTextLine& line, qreal top) {
 }
 
 // The entries' names and the meal times come again and again (a tab opened again, a row
-// scrolled back): each is shaped once per font, as long as the list stays short.
-// `fontKey` is the font's key, when the caller has it.
-std::shared_ptr<const PlanDayLine> shaped(const QString& text, const QFont& font, const QString& fontKey = {}) {
-  static QHash<QString, std::shared_ptr<const PlanDayLine>> kept;
-  const QString key = (fontKey.isEmpty() ? font.key() : fontKey) + u'|' + text;
-  if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
-  QTextLayout layout(text, font);
-  layout.setTextOption(optionOf(QTextOption::NoWrap));
-  layout.setCacheEnabled(true);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  auto out = std::make_shared<PlanDayLine>();
-  if (line.isValid()) {
-    line.setLineWidth(1e6);
-    line.setPosition(QPointF(0, 0));
-    *out = lineOf(line, 0);
-  }
-  layout.endLayout();
-  if (kept.size() > 8192) kept.clear();
-  kept.insert(key, out);
-  return out;
-}
+// scrolled back): each is shaped once per font (see shapedLine).
+std::shared_ptr<const PlanDayLine> shaped(const QString& text, const QFont& font) { return shapedLine(text, font); }
 
 // A text cut to fit a width with an ellipsis after it, as a text item cuts it: laid out with
 // the design metrics, as many characters kept as leave room for the ellipsis.
@@ -248,7 +220,6 @@ void PlanDayPicture::measure() {
   // Centred on the head, on a whole pixel.
   m_dateTop = std::round((m_headHeight - m_dateHeight) / 2);
 
-  const QString lineKey = look.m_lineFont.key();
   m_blockList.clear();
   qreal y = m_headHeight + 2;
   QVariantList notes;
@@ -272,7 +243,7 @@ void PlanDayPicture::measure() {
         entry.uid = uids.value(i);
         entry.name = names.at(i);
         entry.gone = i < gone.size() && gone.at(i).toBool();
-        entry.line = shaped(entry.name, look.m_lineFont, lineKey);
+        entry.line = shaped(entry.name, look.m_lineFont);
         entry.top = lineTop;
         lineTop += entry.line->height;
         block.entries.push_back(std::move(entry));

@@ -15,8 +15,9 @@
 #include <utility>
 #include <vector>
 
-// One line of text shaped for drawing (see plan_day_picture.cpp).
-struct PlanDayLine;
+// One line of text shaped for drawing.
+struct ShapedLine;
+using PlanDayLine = ShapedLine;
 class QPainter;
 // Text wrapped to a width, at most some lines, the last elided (see plan_day_picture.cpp).
 struct PlanDayWrapped;

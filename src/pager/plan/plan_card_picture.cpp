@@ -2,6 +2,7 @@
 
 #include "pager/plan/plan_day_model.h"
 #include "view/image/picture_node.h"
+#include "view/image/text_lines.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -31,70 +32,20 @@ struct Metrics {
   qreal width = 0;
   qreal height = 0;
 };
-// A text in a font, as the measures and glyph runs are kept by: the font compared as a value
-// (its key text was made anew at every look-up, a fifth of what measuring and drawing cost).
-struct FontText {
-  QFont font;
-  QString text;
-  friend bool operator==(const FontText& a, const FontText& b) { return a.text == b.text && a.font == b.font; }
-  friend size_t qHash(const FontText& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text); }
-};
-
 Metrics metricsOf(const QString& text, const QFont& font) {
-  static QHash<FontText, Metrics> kept;
-  const FontText key{font, text};
-  if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
-  QTextLayout layout(text, font);
-  layout.setTextOption(optionOf(QTextOption::NoWrap));
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  Metrics m;
-  if (line.isValid()) {
-    line.setLineWidth(1e6);
-    m.width = line.naturalTextWidth();
-    m.height = line.height();
-  }
-  layout.endLayout();
-  if (kept.size() > 4096) kept.clear();
-  kept.insert(key, m);
-  return m;
+  const auto line = shapedLine(text, font);
+  return {line->width, line->height};
 }
 qreal naturalWidth(const QString& text, const QFont& font) { return metricsOf(text, font).width; }
-
-// One line of text laid out at its natural width: its glyph runs and width, kept for the
-// texts a list draws again and again (a card handed to another day draws names it drew
-// before; shaping them was most of what drawing a picture cost).
-struct ShapedLine {
-  QList<QGlyphRun> runs;
-  qreal width = 0;
-};
-const ShapedLine& shapedOf(const QString& text, const QFont& font) {
-  static QHash<FontText, ShapedLine> kept;
-  const FontText key{font, text};
-  if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
-  QTextLayout layout(text, font);
-  layout.setTextOption(optionOf(QTextOption::NoWrap));
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  ShapedLine shaped;
-  if (line.isValid()) {
-    line.setPosition(QPointF(0, 0));
-    shaped.width = line.naturalTextWidth();
-  }
-  layout.endLayout();
-  shaped.runs = layout.glyphRuns();
-  if (kept.size() > 4096) kept.clear();
-  return *kept.insert(key, shaped);
-}
 
 // Draws one line of text with its top at `at`, shortened with an ellipsis to `width` when
 // wider (width < 0: never); says whether it was.
 bool drawLine(QPainter& painter, const QString& text, const QFont& font, QPointF at, qreal width, QString* shown = nullptr) {
-  const ShapedLine* line = &shapedOf(text, font);
+  auto line = shapedLine(text, font);
   bool elided = false;
   if (line->width > width + 0.01 && width >= 0) {
     const QString cut = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
-    line = &shapedOf(cut, font);
+    line = shapedLine(cut, font);
     elided = true;
     if (shown) *shown = cut;
   } else if (shown) {
