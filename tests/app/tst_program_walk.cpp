@@ -799,8 +799,17 @@ void TestProgramWalk::planConditionControls() {
         .arg(m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName() : u"none"_s);
   };
   const QString clickedAt = placeOf();
+  QSignalSpy rowClicked(days, SIGNAL(clicked()));
   page_input::click(days);
-  QTRY_VERIFY2_WITH_TIMEOUT(sheetShown(), qPrintable(u"clicked with the "_s + clickedAt + u"; now the "_s + placeOf()),
+  // Beside the whole suite a synthetic click sometimes never reached the row, which stood
+  // where it was clicked: then once more. A row that was clicked and shows no sheet fails.
+  if (!QTest::qWaitFor([&] { return sheetShown() != nullptr; }, 5000) && rowClicked.isEmpty()) {
+    qWarning("the days row saw no click (%s); clicking it again", qPrintable(clickedAt));
+    page_input::click(days);
+  }
+  QTRY_VERIFY2_WITH_TIMEOUT(sheetShown(),
+                            qPrintable(u"clicked %1 times with the "_s.arg(rowClicked.size()) + clickedAt +
+                                       u"; now the "_s + placeOf()),
                             kSheetMs);
   checkSheet("the days row's click shows no sheet");
   closeSheet();
