@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -131,6 +132,9 @@ private Q_SLOTS:
   void itemMenuButton();
   void eachCellOfARowAnswersForItsItem_data();
   void eachCellOfARowAnswersForItsItem();
+  void listByTheKeyboard_data();
+  void listByTheKeyboard();
+  void listByTheKeyboardFarDown();
   void sheets_data();
   void sheets();
   void aDateBeyondTheRangeBlanksNothing();
@@ -451,8 +455,8 @@ void TestPantryPages::eachCellOfARowAnswersForItsItem_data() {
 }
 
 // A row of two items is drawn as one picture: each of its cells asks for the menu of its own
-// item, whether by pointer or by keyboard, and Tab moves the keyboard (and its ring) from the
-// first cell to the second.
+// item, whether by pointer or by keyboard (Right moves the ring from the first cell to the
+// second).
 void TestPantryPages::eachCellOfARowAnswersForItsItem() {
   QFETCH(QString, how);
   Pages p({u"egg"_s, u"milk"_s});
@@ -477,13 +481,16 @@ void TestPantryPages::eachCellOfARowAnswersForItsItem() {
     QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 300);
     QTest::mouseRelease(window, Qt::LeftButton, {}, middle);
   } else {
-    cells.first()->forceActiveFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(!shownAll(window, u"focusRing"_s).isEmpty());
-    QTest::keyClick(window, Qt::Key_Tab);
-    QTRY_VERIFY(second->hasActiveFocus());
+    QQuickItem* list = shownAll(window, u"inventoryList"_s).value(0);
+    QVERIFY(list);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Home);
+    QTest::keyClick(window, Qt::Key_Right);
+    p.harness->settle();
     const QList<QQuickItem*> rings = shownAll(window, u"focusRing"_s);
     QCOMPARE(rings.size(), 1);
-    QVERIFY(second->isAncestorOf(rings.first()));
+    const QRectF ring = rings.first()->mapRectToScene(QRectF(0, 0, rings.first()->width(), rings.first()->height()));
+    QVERIFY(second->mapRectToScene(QRectF(0, 0, second->width(), second->height())).contains(ring.center()));
     QTest::keyClick(window, Qt::Key_Menu);
   }
   p.harness->settle();
@@ -495,6 +502,209 @@ void TestPantryPages::eachCellOfARowAnswersForItsItem() {
     order << cell.toStringList().value(0);
   QCOMPARE(order.size(), 2);
   QCOMPARE(head->property("text").toString(), order.at(1));
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+void TestPantryPages::listByTheKeyboard_data() {
+  QTest::addColumn<int>("width");
+  QTest::newRow("720") << 720;
+  QTest::newRow("1280") << 1280;
+}
+
+// The list is one Tab stop: the arrows move its ring over the heads and the items, across the
+// two cells of a row and from row to row; Enter opens or closes a section, the menu key opens
+// the menu of what the ring is on, Esc gives the keyboard back to the list, and while
+// selecting Enter marks the item under the ring.
+void TestPantryPages::listByTheKeyboard() {
+  QFETCH(int, width);
+  Pages p({u"egg"_s, u"milk"_s, u"leek@veg"_s, u"rice@veg"_s}, {u"veg"_s});
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s, {}, width), qPrintable(p.harness->problems().join(u'\n')));
+  auto* logic = p.page->property("logic").value<InventoryLogic*>();
+  QVERIFY(logic);
+  QQuickWindow* window = p.item->window();
+  QVERIFY(page_input::waitStill(window));
+  QQuickItem* list = p.find(u"inventoryList"_s);
+  QVERIFY(list);
+  const auto inList = [&](QQuickItem* i) { return i && (i == list || list->isAncestorOf(i)); };
+  // Tab from the page's start: one stop in the list (the list, with its current row), then on
+  // past it.
+  const auto onList = [&] {
+    QQuickItem* f = window->activeFocusItem();
+    return inList(f) && !f->inherits("QQuickAbstractButton");
+  };
+  p.item->forceActiveFocus();
+  QStringList passed;
+  for (int i = 0; i < 12 && !onList(); ++i) {
+    QTest::keyClick(window, Qt::Key_Tab);
+    passed << (window->activeFocusItem() ? window->activeFocusItem()->objectName() : u"-"_s);
+  }
+  QVERIFY2(onList(), qPrintable(passed.join(u", "_s)));
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY2(!onList(), "Tab stayed in the list");
+  }
+  QStringList back;
+  for (int i = 0; i < 6 && !onList(); ++i) {
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QQuickItem* f = window->activeFocusItem();
+    back << (f ? f->objectName() + u":"_s + QString::fromLatin1(f->metaObject()->className()) : u"-"_s);
+  }
+  QVERIFY2(onList(), qPrintable(back.join(u", "_s)));
+
+  // The ring and the item it stands on; the name drawn in that cell.
+  const auto ring = [&]() -> QQuickItem* {
+    const QList<QQuickItem*> rings = shownAll(window, u"focusRing"_s);
+    return rings.size() == 1 ? rings.first() : nullptr;
+  };
+  const auto ringOn = [&]() -> QString {
+    QQuickItem* r = ring();
+    if (!r) return u"(no ring)"_s;
+    const QPointF centre = r->mapToScene(QPointF(r->width() / 2, r->height() / 2));
+    for (const QString& button : {u"inventoryHeadAdd"_s, u"inventoryHeadShop"_s, u"inventoryHeadKnife"_s})
+      for (QQuickItem* b : shownAll(window, button))
+        if (b->contains(b->mapFromScene(centre))) return button;
+    for (QQuickItem* head : shownAll(window, u"inventoryHead"_s))
+      if (head->contains(head->mapFromScene(centre)))
+        return u"head:"_s + QmlPageHarness::findItem(head, u"inventoryHeadTitle"_s)->property("text").toString();
+    for (QQuickItem* picture : shownAll(window, u"inventoryRowPicture"_s)) {
+      const QPointF at = picture->mapFromScene(centre);
+      if (!picture->contains(at)) continue;
+      const QVariantList texts = picture->property("shownTexts").toList();
+      int cell = -1;
+      QMetaObject::invokeMethod(picture, "cellAt", Q_RETURN_ARG(int, cell), Q_ARG(qreal, at.x()), Q_ARG(qreal, at.y()));
+      return cell >= 0 && cell < texts.size() ? texts.at(cell).toStringList().value(0) : u"(between cells)"_s;
+    }
+    for (QQuickItem* cell : shownAll(window, u"inventoryItem"_s))
+      if (cell->contains(cell->mapFromScene(centre))) return cell->property("cell").toMap().value(u"name"_s).toString();
+    return u"(nothing)"_s;
+  };
+  const auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    QTest::keyClick(window, key, mods);
+    p.harness->settle();
+  };
+  // The rows as drawn: a|b (the items of no group, under no head), the head of veg with its add
+  // button, c|d.
+  QList<QStringList> rows;
+  for (QQuickItem* picture : shownAll(window, u"inventoryRowPicture"_s)) {
+    QStringList names;
+    for (const QVariant& cell : picture->property("shownTexts").toList()) names << cell.toStringList().value(0);
+    rows << names;
+  }
+  QCOMPARE(rows.size(), 2);
+  QCOMPARE(rows.at(0).size(), 2);
+  QCOMPARE(rows.at(1).size(), 2);
+  const QString a = rows[0][0], b = rows[0][1], c = rows[1][0], d = rows[1][1];
+  const QString veg = u"head:veg"_s, add = u"inventoryHeadAdd"_s;
+  // Where the ring goes, key by key, from where Tab put it (the first row in sight).
+  QCOMPARE(ringOn(), a);
+  press(Qt::Key_End);
+  QCOMPARE(ringOn(), d);
+  press(Qt::Key_Home);
+  QCOMPARE(ringOn(), a);
+  QStringList way;
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Down,
+                            Qt::Key_Up, Qt::Key_End, Qt::Key_Up, Qt::Key_Left}) {
+    press(key);
+    way << ringOn();
+  }
+  // Down at the last row stays; Up from the right-hand column lands on the head's button.
+  QCOMPARE(way, (QStringList{veg, add, c, d, c, c, veg, d, add, veg}));
+
+  // Enter on the head closes the section and opens it again; the ring stays on the head.
+  QCOMPARE(shownAll(window, u"inventoryRowPicture"_s).size(), 2);
+  press(Qt::Key_Return);
+  QTRY_COMPARE(shownAll(window, u"inventoryRowPicture"_s).size(), 1);
+  QCOMPARE(ringOn(), u"head:veg"_s);
+  press(Qt::Key_Space);
+  QTRY_COMPARE(shownAll(window, u"inventoryRowPicture"_s).size(), 2);
+  // The menu key on the head opens the head's menu, Shift+F10 on an item the item's.
+  press(Qt::Key_Menu);
+  QQuickItem* head = nullptr;
+  QTRY_VERIFY((head = shownAll(window, u"menuHead"_s).value(0)));
+  QCOMPARE(head->property("text").toString(), u"veg"_s);
+  press(Qt::Key_Escape);
+  QTRY_VERIFY(shownAll(window, u"menuHead"_s).isEmpty());
+  QTRY_VERIFY(onList());
+  press(Qt::Key_Down);
+  press(Qt::Key_Right);
+  QCOMPARE(ringOn(), d);
+  press(Qt::Key_F10, Qt::ShiftModifier);
+  QTRY_VERIFY((head = shownAll(window, u"menuHead"_s).value(0)));
+  QCOMPARE(head->property("text").toString(), d);
+  press(Qt::Key_Escape);
+  QTRY_VERIFY(shownAll(window, u"menuHead"_s).isEmpty());
+  QTRY_VERIFY(onList());
+  // Up keeps the column: onto the head's add button, which Enter presses.
+  press(Qt::Key_Up);
+  QCOMPARE(ringOn(), add);
+  QQuickItem* addButton = shownAll(window, add).value(0);
+  QVERIFY(addButton);
+  QSignalSpy pressed(addButton, SIGNAL(clicked()));
+  press(Qt::Key_Return);
+  QCOMPARE(pressed.size(), 1);
+  QVERIFY(onList());
+  press(Qt::Key_Down);
+
+  // While selecting, Enter marks the item under the ring, and only it.
+  p.click(p.find(u"inventoryEdit"_s));
+  QVERIFY(logic->edit());
+  list->forceActiveFocus(Qt::TabFocusReason);
+  p.harness->settle();
+  QCOMPARE(ringOn(), d);
+  press(Qt::Key_Return);
+  QCOMPARE(logic->selectCount(), 1);
+  QCOMPARE(logic->selectList().value(0)->name, d);
+  SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
+}
+
+// A long list: End and Home go to the far ends, the view scrolls along and the ring stands on
+// the button or item it names.
+void TestPantryPages::listByTheKeyboardFarDown() {
+  QStringList items, groups;
+  for (int i = 0; i < 24; ++i) items << u"item%1"_s.arg(i);
+  for (int g = 0; g < 10; ++g) groups << u"group%1"_s.arg(g);
+  Pages p(items, groups);
+  QVERIFY2(p.load(u"pager/inventory/InventoryPage.qml"_s, {}, 720), qPrintable(p.harness->problems().join(u'\n')));
+  QQuickWindow* window = p.item->window();
+  QVERIFY(page_input::waitStill(window));
+  QQuickItem* list = p.find(u"inventoryList"_s);
+  list->forceActiveFocus(Qt::TabFocusReason);
+  const auto ringCentre = [&]() -> QPointF {
+    const QList<QQuickItem*> rings = shownAll(window, u"focusRing"_s);
+    if (rings.size() != 1) return {-1, -1};
+    QQuickItem* r = rings.first();
+    return r->mapToScene(QPointF(r->width() / 2, r->height() / 2));
+  };
+  const auto centreOf = [](QQuickItem* i) { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)); };
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(window, key);
+    p.harness->settle();
+  };
+  const auto lastAdd = [&] {
+    const QList<QQuickItem*> adds = shownAll(window, u"inventoryHeadAdd"_s);
+    return adds.isEmpty() ? QPointF(-2, -2) : centreOf(adds.last());
+  };
+  const auto onAShownItem = [&](QPointF at) {
+    for (QQuickItem* cell : shownAll(window, u"inventoryItem"_s))
+      if (cell->contains(cell->mapFromScene(at))) return cell;
+    return static_cast<QQuickItem*>(nullptr);
+  };
+  press(Qt::Key_End);
+  QCOMPARE(ringCentre(), lastAdd());
+  press(Qt::Key_Home);
+  QList<QQuickItem*> cells = shownAll(window, u"inventoryItem"_s);
+  QVERIFY(!cells.isEmpty());
+  QCOMPARE(onAShownItem(ringCentre()), cells.first());
+  press(Qt::Key_End);
+  const QPointF end = ringCentre();
+  QCOMPARE(end, lastAdd());
+  // A page up goes past the ten heads to the items above them, in sight.
+  press(Qt::Key_PageUp);
+  const QPointF up = ringCentre();
+  QVERIFY2(up.y() < end.y() && up.y() > 0 && onAShownItem(up), qPrintable(u"%1,%2"_s.arg(up.x()).arg(up.y())));
+  press(Qt::Key_PageDown);
+  const QPointF down = ringCentre();
+  QVERIFY2(down.y() > up.y() && down.y() < window->height(), qPrintable(u"%1,%2"_s.arg(down.x()).arg(down.y())));
   SL_VERIFY_NO_QML_PROBLEMS(*p.harness);
 }
 

@@ -337,7 +337,7 @@ private Q_SLOTS:
     QTest::newRow("recipe list") << u"tab:0"_s << 1 << u"allGrid|recipeList"_s << QString() << u"detail"_s
                                  << QStringList() << 0;
     QTest::newRow("plan") << u"tab:1"_s << 0 << u"pickerGrid"_s << QString() << u"mealTimeMenu"_s << QStringList() << 0;
-    QTest::newRow("pantry") << u"tab:2"_s << 0 << u"inventoryList"_s << u"inventoryItem"_s << u"dialog"_s
+    QTest::newRow("pantry") << u"tab:2"_s << 0 << u"inventoryList"_s << QString() << u"dialog"_s
                             << QStringList() << 0;
     QTest::newRow("my") << u"tab:4"_s << 0 << u"myPage"_s << u"myTag"_s << u"page"_s << QStringList() << 0;
     QTest::newRow("shopping") << u"pager/buy_todo/BuyTodoPager.qml"_s << 0 << u"buyTodoFoodList"_s

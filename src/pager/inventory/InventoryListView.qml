@@ -62,8 +62,8 @@ ListView {
     // The colour the list lies on (the page's), which the drawn rows fill their picture with.
     property color ground: Theme.colors.surface
 
-    // An item cell's handle over its place in a drawn row: its Tab stop and keys, its keyboard
-    // ring and, once the pointer has come over its icon, the menu button itself.
+    // An item cell's handle over its place in a drawn row: once the pointer has come over its
+    // icon, the menu button itself (a button in every cell cost a good part of a row's making).
     component CellHandle: Item {
         id: handle
         objectName: "inventoryItem"
@@ -79,33 +79,139 @@ ListView {
         y: box.y
         width: box.width
         height: box.height
-        activeFocusOnTab: !list.readOnly
-        Keys.onPressed: function(event) {
-            const centre = handle.mapToItem(null, handle.width / 2, handle.height / 2)
-            if (DesktopKeys.activates(event.key, event.modifiers))
-                list.tappedItem(handle.uid, centre)
-            else if (DesktopKeys.asksMenu(event.key, event.modifiers))
-                list.flows.showItemMenu(handle.uid, centre)
-            else
-                return
-            event.accepted = true
-        }
-        // The ring is made when the cell first takes the keyboard, the menu button when the
-        // pointer first comes over its icon (a loader each in every cell cost a good part of a
-        // row's making).
-        onActiveFocusChanged: if (activeFocus && !ring) ring = ringComponent.createObject(handle, { target: handle })
-        property Item ring: null
         onMadeChanged: if (made && !moreButton) moreButton = moreComponent.createObject(handle, { handle: handle })
         property Item moreButton: null
     }
-    Component {
-        id: ringComponent
-        FocusRing {
-            anchors.fill: parent
-            anchors.margins: 2
-            radius: 14
-        }
+
+    // The keyboard: the list is one Tab stop. The arrows move its ring over the heads and the
+    // items: the current row, and its cell `keyCell` (an item of a row of two, or a head's own
+    // button after its title). Home/End and the page keys go far, Enter or Space does what a
+    // click does and the menu key or Shift+F10 opens what a right click opens. A click moves
+    // the ring to what was clicked. The current row (`currentItem`, which the view keeps made)
+    // answers for its cells: keyCells, keyBox(cell), keyActivate(cell), keyMenu(cell, at).
+    activeFocusOnTab: !readOnly
+    keyNavigationEnabled: false
+    currentIndex: -1
+    property int keyCell: 0
+    // The column Up and Down keep to, as Left and Right last left it.
+    property int keyColumn: 0
+    // The ring lies in the current row, over the cell's place in it, worked out once the row is
+    // laid out (read as a binding, a row just made laid itself out while it was read).
+    property rect keyBox: Qt.rect(0, 0, 0, 0)
+    function placeKeyRing() {
+        const row = currentItem
+        keyBox = row && row.keyBox ? row.keyBox(keyCell) : Qt.rect(0, 0, 0, 0)
     }
+    function keyRingMoved() { Qt.callLater(placeKeyRing) }
+    onCurrentItemChanged: keyRingMoved()
+    onKeyCellChanged: keyRingMoved()
+    Connections {
+        target: list.currentItem
+        function onWidthChanged() { list.keyRingMoved() }
+        function onHeightChanged() { list.keyRingMoved() }
+        function onKeyPlaceChanged() { list.keyRingMoved() }
+    }
+    FocusRing {
+        id: keyRing
+        target: list
+        parent: list.currentItem ? list.currentItem : list
+        visible: shown && list.currentItem !== null && list.keyBox.width > 0
+        x: list.keyBox.x + 2
+        y: list.keyBox.y + 2
+        width: Math.max(0, list.keyBox.width - 4)
+        height: Math.max(0, list.keyBox.height - 4)
+        radius: 14
+    }
+    onActiveFocusChanged: if (activeFocus && !keyPlaceable(currentIndex)) moveKey(keyStep(keyFirstShown() - 1, 1), 0)
+    Keys.onPressed: (event) => keyPressed(event)
+
+    function keyPlaceable(row) {
+        const kind = logic ? logic.model.kindAt(row) : -1
+        return kind === 0 || kind === 1
+    }
+    // The next head or item row from `from` (not counting it) in direction `dir`, or -1.
+    function keyStep(from, dir) {
+        for (let row = from + dir; row >= 0 && row < count; row += dir)
+            if (keyPlaceable(row))
+                return row
+        return -1
+    }
+    // The head or item row nearest `row`, looking on in `dir` first.
+    function keyFar(row, dir) {
+        const at = Math.max(-1, Math.min(count, row))
+        const near = keyStep(at - dir, dir)
+        return near >= 0 ? near : keyStep(at, -dir)
+    }
+    function keyFirstShown() {
+        const found = indexAt(contentX + width / 2, contentY + 1)
+        return found >= 0 ? found : 0
+    }
+    function keyPageRows() {
+        const first = indexAt(contentX + width / 2, contentY + 1)
+        let last = indexAt(contentX + width / 2, contentY + height - 2)
+        if (last < 0 && first >= 0)
+            last = count - 1   // the room below the last row
+        return first >= 0 && last > first ? last - first : 1
+    }
+    // The ring to a row's cell (the nearest it has), the row into sight.
+    function moveKey(row, cell) {
+        if (row < 0)
+            return
+        currentIndex = row
+        positionViewAtIndex(row, ListView.Contain)
+        const cells = currentItem && currentItem.keyCells !== undefined ? currentItem.keyCells : 1
+        keyCell = Math.max(0, Math.min(cells - 1, cell))
+    }
+    function keyCentre() {
+        placeKeyRing()
+        return currentItem.mapToItem(null, keyBox.x + keyBox.width / 2, keyBox.y + keyBox.height / 2)
+    }
+    function keyPressed(event) {
+        if (!logic || count === 0)
+            return
+        if (!keyPlaceable(currentIndex))
+            moveKey(keyStep(keyFirstShown() - 1, 1), 0)
+        const row = currentIndex
+        if (row < 0 || !currentItem)
+            return
+        const cells = currentItem.keyCells
+        const cell = Math.min(keyCell, Math.max(0, cells - 1))
+        if (DesktopKeys.asksMenu(event.key, event.modifiers)) {
+            currentItem.keyMenu(cell, keyCentre())
+            event.accepted = true
+            return
+        }
+        if (DesktopKeys.activates(event.key, event.modifiers)) {
+            currentItem.keyActivate(cell, keyCentre())
+            event.accepted = true
+            return
+        }
+        switch (event.key) {
+        case Qt.Key_Up: moveKey(keyStep(row, -1), keyColumn); break
+        case Qt.Key_Down: moveKey(keyStep(row, 1), keyColumn); break
+        case Qt.Key_Left:
+            if (cell > 0)
+                moveKey(row, cell - 1)
+            else
+                moveKey(keyStep(row, -1), 1)
+            keyColumn = keyCell
+            break
+        case Qt.Key_Right:
+            if (cell + 1 < cells)
+                moveKey(row, cell + 1)
+            else
+                moveKey(keyStep(row, 1), 0)
+            keyColumn = keyCell
+            break
+        case Qt.Key_Home: moveKey(keyStep(-1, 1), 0); keyColumn = 0; break
+        case Qt.Key_End: moveKey(keyStep(count, -1), 1); keyColumn = keyCell; break
+        case Qt.Key_PageDown: moveKey(keyFar(row + keyPageRows(), 1), keyColumn); break
+        case Qt.Key_PageUp: moveKey(keyFar(row - keyPageRows(), -1), keyColumn); break
+        default: return
+        }
+        event.accepted = true
+    }
+
     Component {
         id: moreComponent
         ToolButton {
@@ -156,6 +262,7 @@ ListView {
                     selecting: true
                     showMore: false
                     readOnly: list.readOnly
+                    activeFocusOnTab: false
                     inUsedUpView: cellRow.itemRow.sectionType === 1
                     onTapped: function(pos) { list.tappedItem(modelData.uid, pos) }
                     onMenuRequested: function(pos) { list.flows.showItemMenu(modelData.uid, pos) }
@@ -184,6 +291,7 @@ ListView {
             delegate: Item {
                 id: row
                 objectName: "inventoryHead"
+                required property int index
                 required property int sectionType
                 required property string groupName
                 required property bool hasGroup
@@ -194,6 +302,28 @@ ListView {
                 required property bool allSelected
                 width: ListView.view.width - 12
                 height: 48
+                // For the keyboard: the title, then the head's own button where it has one.
+                readonly property int keyCells: trailing !== 0 ? 2 : 1
+                signal keyPlaceChanged()
+                function keyBox(cell) {
+                    const button = trailingLoader.item
+                    if (cell === 1 && button)
+                        return Qt.rect(headLayout.x + trailingLoader.x, headLayout.y + trailingLoader.y,
+                                       trailingLoader.width, trailingLoader.height)
+                    return Qt.rect(0, 0, button ? headLayout.x + trailingLoader.x - 2 : width, height)
+                }
+                function keyActivate(cell, at) {
+                    if (list.readOnly)
+                        return
+                    if (cell === 1 && trailingLoader.item)
+                        trailingLoader.item.clicked()
+                    else
+                        list.logic.toggleOpen(sectionType, groupName, hasGroup)
+                }
+                function keyMenu(cell, at) {
+                    if (!list.readOnly)
+                        list.flows.showHeadMenu(title, hasGroup, groupName, at)
+                }
 
                 readonly property color titleColor: sectionType === 2 ? Theme.colors.error
                                                     : sectionType === 3 ? Theme.styleColor("inventoryBackground", 3, Theme.revision)
@@ -205,6 +335,7 @@ ListView {
                     onContextRequested: function(pos) { list.flows.showHeadMenu(row.title, row.hasGroup, row.groupName, pos) }
                 }
                 RowLayout {
+                    id: headLayout
                     anchors.fill: parent
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
@@ -215,7 +346,11 @@ ListView {
                         Layout.fillHeight: true
                         TapHandler {
                             enabled: !list.readOnly
-                            onTapped: list.logic.toggleOpen(row.sectionType, row.groupName, row.hasGroup)
+                            onTapped: {
+                                list.currentIndex = row.index
+                                list.keyCell = 0
+                                list.logic.toggleOpen(row.sectionType, row.groupName, row.hasGroup)
+                            }
                             onLongPressed: if (row.hasGroup) list.flows.showHeadMenu(row.title, true, row.groupName,
                                                                                      headButton.mapToItem(null, point.position))
                         }
@@ -252,6 +387,9 @@ ListView {
                     }
                     // The one trailing action a head has, made for the heads that have it.
                     Loader {
+                        id: trailingLoader
+                        onXChanged: row.keyPlaceChanged()
+                        onWidthChanged: row.keyPlaceChanged()
                         active: row.trailing !== 0
                         visible: active
                         sourceComponent: row.trailing === 1 ? addButton : row.trailing === 2 ? shopButton
@@ -262,6 +400,7 @@ ListView {
                     id: addButton
                     ToolButton {
                         objectName: "inventoryHeadAdd"
+                        focusPolicy: Qt.NoFocus
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         ToolTip.text: qsTrId("添加")
@@ -273,6 +412,7 @@ ListView {
                     id: shopButton
                     ToolButton {
                         objectName: "inventoryHeadShop"
+                        focusPolicy: Qt.NoFocus
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         ToolTip.text: qsTrId("加入采购")
@@ -285,6 +425,7 @@ ListView {
                     id: knifeButton
                     ToolButton {
                         objectName: "inventoryHeadKnife"
+                        focusPolicy: Qt.NoFocus
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         ToolTip.text: qsTrId("临期")
@@ -298,6 +439,7 @@ ListView {
                     id: selectAllButton
                     Button {
                         objectName: "inventoryHeadSelectAll"
+                        focusPolicy: Qt.NoFocus
                         flat: true
                         text: row.allSelected ? qsTrId("取消全选") : qsTrId("全选")
                         onClicked: list.logic.allSelectOnClick(row.sectionType, row.groupName, row.hasGroup)
@@ -312,11 +454,30 @@ ListView {
             // cell is its own items with its check box.
             delegate: Item {
                 id: itemRow
+                required property int index
                 required property int sectionType
                 required property var cells
                 readonly property bool selecting: list.logic ? list.logic.selecting : false
                 width: ListView.view.width - 12
                 height: selecting ? selectRow.height : picture.height
+                readonly property int keyCells: cells.length
+                signal keyPlaceChanged()
+                function keyActivate(cell, at) {
+                    const uid = cells[cell] ? cells[cell].uid : ""
+                    if (uid !== "")
+                        list.tappedItem(uid, at)
+                }
+                function keyMenu(cell, at) {
+                    const uid = cells[cell] ? cells[cell].uid : ""
+                    if (uid !== "")
+                        list.flows.showItemMenu(uid, at)
+                }
+                function keyBox(cell) {
+                    if (selecting)
+                        return Qt.rect(cell * width / 2, 0, width / 2, height)
+                    return picture.implicitHeight > 0 && picture.width > 0 && picture.cells.length > cell
+                            ? picture.cellRect(cell) : Qt.rect(0, 0, 0, 0)
+                }
 
                 // First, so that a search by name finds the shown cells while selecting.
                 Loader {
@@ -332,6 +493,7 @@ ListView {
                     objectName: "inventoryRowPicture"
                     width: parent.width
                     height: implicitHeight
+                    onLaidOut: itemRow.keyPlaceChanged()
                     visible: !itemRow.selecting
                     cells: itemRow.selecting ? [] : itemRow.cells
                     look: list.rowLook
@@ -352,6 +514,9 @@ ListView {
                             const at = picture.cellAt(point.position.x, point.position.y)
                             if (at < 0)
                                 return
+                            list.currentIndex = itemRow.index
+                            list.keyCell = at
+                            list.keyColumn = at
                             const more = picture.moreRect(at)
                             if (button === Qt.RightButton)
                                 list.flows.showItemMenu(picture.uidAt(at), picture.mapToItem(null, point.position))

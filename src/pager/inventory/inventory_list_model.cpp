@@ -197,3 +197,8 @@ void InventoryListModel::rebuild(const InventoryController* pantry, const Input&
     return true;
   });
 }
+
+int InventoryListModel::kindAt(int row) const {
+  return row >= 0 && row < rows().size() ? int(rows().at(row).kind) : -1;
+}
+

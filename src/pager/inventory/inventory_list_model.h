@@ -71,4 +71,8 @@ public:
   static QList<InventoryRow> sectionRows(const InventoryController& pantry, const InventoryShowInfo& section,
                                          const Input& input, bool withHead);
   void rebuild(const InventoryController* pantry, const Input& input);
+
+  // A row's kind (-1 past the ends), which the keyboard's way through the list reads of rows
+  // it has not made.
+  Q_INVOKABLE [[nodiscard]] int kindAt(int row) const;
 };
