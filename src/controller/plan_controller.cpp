@@ -38,12 +38,48 @@ QVariantMap entryRow(const PlanInfo& p) {
           {u"recipeList"_s, recipes}};
 }
 
-void sortDay(QList<PlanInfo>& list) {
+bool sameKey(const std::optional<QString>& a, const std::optional<QString>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->constData() == b->constData() && a->size() == b->size());
+}
+
+// Whether the day still holds the keys its order was last checked with, in the same places.
+// A key is told by its text's buffer: the check holds the texts it saw, so a buffer is never
+// freed and reused for another key, and a text written in place is copied first. So whichever
+// way a key or an entry was written since (through the day, a held entry or a held recipe list),
+// the day is checked again.
+bool keysAsChecked(const QList<PlanInfo>& day, const std::vector<PlanController::CheckedKey>& checked) {
+  std::size_t k = 0;
+  for (const PlanInfo& e : day) {
+    if (k >= checked.size() || !sameKey(e.index, checked[k].key)) return false;
+    const qsizetype recipes = e.recipeList ? e.recipeList->size() : -1;
+    if (checked[k++].recipes != recipes) return false;
+    if (recipes <= 0) continue;
+    for (const PlanInfo& r : *e.recipeList)
+      if (k >= checked.size() || !sameKey(r.index, checked[k++].key)) return false;
+  }
+  return k == checked.size();
+}
+
+std::vector<PlanController::CheckedKey> keysOfDay(const QList<PlanInfo>& day) {
+  std::vector<PlanController::CheckedKey> out;
+  out.reserve(static_cast<std::size_t>(day.size()) * 2);
+  for (const PlanInfo& e : day) {
+    out.push_back({e.index, e.recipeList ? e.recipeList->size() : -1});
+    if (e.recipeList)
+      for (const PlanInfo& r : *e.recipeList) out.push_back({r.index, 0});
+  }
+  return out;
+}
+
+void sortDay(QList<PlanInfo>& list, std::vector<PlanController::CheckedKey>& checked) {
   // Order keys compare as decimals at both levels: a time key of 13 digits must not sort
   // before a renumbered key by text order.
-  // Every read of a day sorts it: a day in order (the usual case) costs one pass of comparisons,
-  // read through const access so that a list shared with a view's copy is not copied.
+  // Every read of a day makes sure it is in order; a day holding the keys it was last checked
+  // with (the usual case) is not compared again. Read through const access, so that a list
+  // shared with a view's copy is not copied.
   const QList<PlanInfo>& view = list;
+  if (keysAsChecked(view, checked)) return;
   if (!std::is_sorted(view.cbegin(), view.cend(), SortInfo::Less{}))
     std::stable_sort(list.begin(), list.end(), SortInfo::Less{});
   for (qsizetype i = 0; i < view.size(); ++i) {
@@ -53,6 +89,7 @@ void sortDay(QList<PlanInfo>& list) {
       std::stable_sort(sorted.begin(), sorted.end(), SortInfo::Less{});
     }
   }
+  checked = keysOfDay(view);
 }
 }  // namespace
 
@@ -154,8 +191,9 @@ void PlanController::swapIn(PlanDao::AllPlan read) {
   // The repairs the read found, stamped; a failure fails the load with the days kept.
   m_ctx.daos.planDao().repairAllPlan(read);
   m_planMap.clear();
+  m_checkedKeys.clear();
   for (auto& [day, list] : read.days) {
-    sortDay(list);
+    sortDay(list, m_checkedKeys[day]);
     m_planMap.emplace(day, std::move(list));
   }
   setPagerState(PagerState::ok);
@@ -170,7 +208,7 @@ void PlanController::notifyLists() {
 
 QList<PlanInfo>& PlanController::getPlanList(qint64 day) {
   auto& list = m_planMap[day];
-  sortDay(list);
+  sortDay(list, m_checkedKeys[day]);
   return list;
 }
 

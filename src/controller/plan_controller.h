@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <map>
+#include <vector>
 
 class MealTimeController;
 class RecipeController;
@@ -58,6 +59,12 @@ public:
   static inline const QString TagChoosePlanCalendarList = QStringLiteral("TagChoosePlanCalendarList");
   static QStringList updateIds();
   static constexpr qint64 kDayMs = 86400000;
+  // A key a day's order was checked with; `recipes` is an entry's recipe count (-1: no list,
+  // 0 for a recipe entry itself).
+  struct CheckedKey {
+    std::optional<QString> key;
+    qsizetype recipes = 0;
+  };
 
   explicit PlanController(HolderContext context, QObject* parent = nullptr);
   // The meal-time holder: its list is read for real before the plans are.
@@ -82,7 +89,8 @@ public:
   QCoro::Task<void> reload() { return m_load.reload(); }
   [[nodiscard]] HolderLoadBase& loader() { return m_load; }
   // The day's top-level list, sorted by decimal order key (its heads' recipes too); an
-  // empty list is stored for a day without one.
+  // empty list is stored for a day without one. A day is compared again only when its keys
+  // differ from those it was last checked with, however they were written.
   QList<PlanInfo>& getPlanList(qint64 day);
   DayPlanInfo getDayPlanList(qint64 day) { return {&getPlanList(day)}; }
   QList<QList<PlanInfo>> allFuturePlanList();
@@ -147,6 +155,8 @@ private:
   InventoryController* m_inventory = nullptr;
   PagerState m_pagerState = PagerState::loading;
   std::map<qint64, QList<PlanInfo>> m_planMap;
+  // By day, the keys each day's order was last checked with (see getPlanList).
+  std::map<qint64, std::vector<CheckedKey>> m_checkedKeys;
   RowListModel m_dayModel;
   HolderLoad<PlanDao::AllPlan> m_load;
 };

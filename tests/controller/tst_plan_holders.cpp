@@ -142,6 +142,8 @@ private Q_SLOTS:
   void moveAndDelay();
   void dayViews();
   void keysCompareAsDecimals();
+  void daysReadInOrderAfterWrites_data();
+  void daysReadInOrderAfterWrites();
   void picturesRefreshEveryHeldCopy();
   void mealTimes();
   void damagedMealTimesAreNeverOverwritten();
@@ -310,6 +312,78 @@ void TestPlanHolders::keysCompareAsDecimals() {
   QVERIFY(entries && !entries->isEmpty());
   QCOMPARE(entries->first().recipeName, u"renumbered"_s);
   QCOMPARE(list.last().type, PlanInfo::kTypeNote);
+}
+
+// A day's order is checked once and not again while its keys stay as they were; a key or an
+// entry written since, by any way a writer holds the day, is sorted at the next read, also when
+// the writer took its hold before a refresh read the day.
+void TestPlanHolders::daysReadInOrderAfterWrites_data() {
+  QTest::addColumn<QString>("write");
+  QTest::addColumn<QStringList>("order");
+  const QStringList asStored{u"午餐"_s, u"A"_s, u"B"_s, u"C"_s};
+  QTest::newRow("nothing written") << u"none"_s << asStored;
+  QTest::newRow("entry added to the day") << u"addNote"_s << QStringList{u"n"_s, u"午餐"_s, u"A"_s, u"B"_s, u"C"_s};
+  QTest::newRow("held recipe's key") << u"heldKey"_s << QStringList{u"午餐"_s, u"C"_s, u"A"_s, u"B"_s};
+  QTest::newRow("held key's text in place") << u"keyInPlace"_s << QStringList{u"午餐"_s, u"C"_s, u"A"_s, u"B"_s};
+  QTest::newRow("held recipe list grows") << u"heldAppend"_s << QStringList{u"午餐"_s, u"D"_s, u"A"_s, u"B"_s, u"C"_s};
+  QTest::newRow("held head's key, a note after it") << u"heldHead"_s << QStringList{u"n"_s, u"午餐"_s, u"A"_s, u"B"_s, u"C"_s};
+}
+
+void TestPlanHolders::daysReadInOrderAfterWrites() {
+  QFETCH(QString, write);
+  QFETCH(QStringList, order);
+  HolderFixture f;
+  const qint64 day = today();
+  PlanInfo head = PlanInfo::addRecipeHead(day, u"2000000"_s, u"午餐"_s);
+  f.db->planDao().addBean(head);
+  for (const QString& name : {u"C"_s, u"A"_s, u"B"_s}) {
+    PlanInfo r = PlanInfo::addRecipeData(day, name, u"午餐"_s, std::nullopt);
+    r.index = name == u"A"_s ? u"1000000"_s : name == u"B"_s ? u"2000000"_s : u"3000000"_s;
+    f.db->planDao().addBean(r);
+  }
+  PlanInfo note = PlanInfo::addNote(day, u"n"_s, {});
+  note.index = u"5000000"_s;
+  f.h->loadAll();
+  PlanController& plans = f.h->plans;
+  const auto shown = [](const QList<PlanInfo>& list) {
+    QStringList out;
+    for (const PlanInfo& e : list) {
+      out << (e.type == PlanInfo::kTypeNote ? e.note.value_or(QString()) : e.mealTimeName.value_or(QString()));
+      for (const PlanInfo& r : e.recipeList.value_or(QList<PlanInfo>())) out << r.recipeName.value_or(QString());
+    }
+    return out;
+  };
+  QCOMPARE(shown(plans.getPlanList(day)), (QStringList{u"午餐"_s, u"A"_s, u"B"_s, u"C"_s}));
+  // A day in order is read again without being copied from the views that share it.
+  const QList<PlanInfo> shared = std::as_const(plans.getPlanList(day));
+  QVERIFY(plans.getPlanList(day).isSharedWith(shared));
+
+  // Holds taken before the refresh, written after it.
+  QList<PlanInfo>& list = plans.getPlanList(day);
+  PlanInfo& heldHead = list[0];
+  QList<PlanInfo>& heldRecipes = *heldHead.recipeList;
+  plans.updateAppPlanList();
+  const QList<QList<PlanInfo>> refreshed = plans.allShowPlanList();
+  QCOMPARE(refreshed.size(), 1);
+  if (write == u"addNote"_s) {
+    note.index = u"1"_s;
+    plans.getPlanList(day) << note;
+  } else if (write == u"heldKey"_s) {
+    heldRecipes[2].index = u"1"_s;
+  } else if (write == u"keyInPlace"_s) {
+    heldRecipes[2].index->data()[0] = u'0';  // "3000000" to "0000000"
+  } else if (write == u"heldAppend"_s) {
+    PlanInfo added = PlanInfo::addRecipeData(day, u"D"_s, u"午餐"_s, std::nullopt);
+    added.index = u"5"_s;
+    heldRecipes << added;
+  } else if (write == u"heldHead"_s) {
+    list << note;  // after the head, with a smaller key than the head's written next
+    PlanInfo& again = list[0];
+    again.index = u"9000000"_s;
+  }
+  QCOMPARE(shown(plans.getPlanList(day)), order);
+  QCOMPARE(shown(plans.allShowPlanList().value(0)), order);
+  QCOMPARE(shown(plans.allFuturePlanList().value(0)), order);
 }
 
 void TestPlanHolders::picturesRefreshEveryHeldCopy() {

@@ -536,9 +536,9 @@ private Q_SLOTS:
     QCOMPARE(now.copy(0, 0, int(lit.left()) - 1, now.height()), unlit.copy(0, 0, int(lit.left()) - 1, unlit.height()));
     QTest::mouseMove(item->window(), QPoint(2, 790));
     QTRY_COMPARE(row.meal->litRow(), -1);
-    QObject* menu = page->findChild<QObject*>(u"planEntryMenu"_s);
-    QVERIFY(menu);
     QTest::mouseClick(item->window(), Qt::RightButton, {}, centre);
+    QObject* menu = nullptr;
+    QTRY_VERIFY((menu = page->findChild<QObject*>(u"planEntryMenu"_s)));
     QTRY_VERIFY(menu->property("opened").toBool());
     QMetaObject::invokeMethod(menu, "close");
     QTRY_VERIFY(!menu->property("visible").toBool());

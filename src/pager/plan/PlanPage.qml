@@ -120,10 +120,19 @@ Page {
                                  : Qt.size(goneProbe.implicitWidth + 5 + 36, Math.max(36, goneProbe.implicitHeight))
     }
 
-    // The plan entry menu of a recipe in home mode.
-    RecipeContextMenu {
-        id: entryMenu
-        objectName: "planEntryMenu"
+    // The plan entry menu of a recipe in home mode, made when first asked for: most openings
+    // of the page never show it.
+    property RecipeContextMenu entryMenu: null
+    Component {
+        id: entryMenuComponent
+        RecipeContextMenu {
+            objectName: "planEntryMenu"
+        }
+    }
+    function showEntryMenu(planUid, windowPos) {
+        if (!entryMenu)
+            entryMenu = entryMenuComponent.createObject(page)
+        entryMenu.showPlan(planUid, windowPos)
     }
 
     // Loading, failed, empty: made only then (a plan's first frame has no need of them).
@@ -308,7 +317,7 @@ Page {
                                             if (row < 0)
                                                 return
                                             if (button === Qt.RightButton)
-                                                entryMenu.showPlan(entry.uidAt(row), rows.mapToItem(null, eventPoint.position))
+                                                page.showEntryMenu(entry.uidAt(row), rows.mapToItem(null, eventPoint.position))
                                             else
                                                 entry.activate(row)
                                         }
@@ -317,7 +326,7 @@ Page {
                                             if (logic.editMode)
                                                 logic.cardLongPress(card.day)
                                             else if (row >= 0)
-                                                entryMenu.showPlan(entry.uidAt(row), rows.mapToItem(null, point.position))
+                                                page.showEntryMenu(entry.uidAt(row), rows.mapToItem(null, point.position))
                                         }
                                     }
                                 }
