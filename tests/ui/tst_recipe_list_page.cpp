@@ -1301,12 +1301,31 @@ Item {
       for (int i = 0; i < times; ++i) QTest::keyClick(window, key);
       t.harness->settle();
     };
+    // The recipe the ring is drawn around: the row or card under its centre.
+    const auto underRing = [&]() -> QString {
+      QList<QQuickItem*> rings, entries;
+      QList<QQuickItem*> todo{view};
+      while (!todo.isEmpty()) {
+        QQuickItem* it = todo.takeFirst();
+        if (!it->isVisible()) continue;
+        if (it->objectName() == u"focusRing"_s) rings << it;
+        if (grid ? it->objectName() == u"gridCard"_s : it->property("recipeId").isValid()) entries << it;
+        todo << it->childItems();
+      }
+      if (rings.size() != 1) return u"%1 rings"_s.arg(rings.size());
+      const QPointF centre = rings[0]->mapToScene(QPointF(rings[0]->width() / 2, rings[0]->height() / 2));
+      for (QQuickItem* entry : entries)
+        if (entry->contains(entry->mapFromScene(centre)))
+          return entry->property(grid ? "rowUid" : "recipeId").toString();
+      return u"nothing under the ring"_s;
+    };
     const Qt::Key next = grid ? Qt::Key_Right : Qt::Key_Down;
     const Qt::Key previous = grid ? Qt::Key_Left : Qt::Key_Up;
 
     view->forceActiveFocus();
     t.harness->settle();
     QCOMPARE(ringOn(), first[0]);
+    QCOMPARE(underRing(), first[0]);
     press(next);
     QCOMPARE(ringOn(), first[1]);
     press(previous, 3);  // no further than the first recipe
@@ -1320,6 +1339,7 @@ Item {
     // Over the end of the first section, the empty tag and the second's header.
     press(next, int(first.size()));
     QCOMPARE(ringOn(), second[0]);
+    QCOMPARE(underRing(), second[0]);
     press(previous);
     QCOMPARE(ringOn(), first.last());
     if (grid) {
@@ -1332,8 +1352,10 @@ Item {
     press(Qt::Key_PageDown);
     const int afterPage = int(second.indexOf(ringOn()));
     QVERIFY2(afterPage >= columns, qPrintable(QString::number(afterPage)));
+    QCOMPARE(underRing(), second[afterPage]);
     press(Qt::Key_End);
     QCOMPARE(ringOn(), second.last());
+    QCOMPARE(underRing(), second.last());
     QVERIFY(view->property("atYEnd").toBool());
     press(Qt::Key_Home);
     QCOMPARE(ringOn(), first[0]);

@@ -309,6 +309,7 @@ Item {
         // The ring over the keyboard's card, in the list's content beside the sections.
         Item {
             id: keySpot
+            parent: list.contentItem
             // The entry of the ring's section; another section handed it on hides the ring.
             property Item entry: null
             readonly property bool placed: entry !== null && entry.index === body.keySection && entry.hasRecipes
