@@ -70,6 +70,14 @@ Item {
         function onListChanged() { body.layoutSections() }
     }
 
+    // The rows of the next screen made after the first frame and handed to the pool: at the
+    // top no row has yet left for it, and the first two scroll steps made five rows between them.
+    ViewWarmer {
+        view: list
+        active: body.shown
+        screens: 1
+    }
+
     ListView {
         id: list
         objectName: "tagSectionList"
