@@ -1234,6 +1234,165 @@ Item {
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // The tag sections on the desktop, as rows and as cards, narrow and wide: the whole view is
+  // one Tab stop, the arrows move the ring from recipe to recipe over the headers and across
+  // the sections (and the empty tag between them), Enter opens the recipe the ring is on, the
+  // menu key or Shift+F10 opens its menu, Esc gives the ring back, and Tab leaves.
+  void tagSectionsDesktopConventions_data() {
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<int>("width");
+    QTest::newRow("rows, narrow") << false << 720;
+    QTest::newRow("rows, wide") << false << 1280;
+    QTest::newRow("cards, narrow") << true << 720;
+    QTest::newRow("cards, wide") << true << 1280;
+  }
+  void tagSectionsDesktopConventions() {
+    QFETCH(bool, grid);
+    QFETCH(int, width);
+    QList<Recipe> rows;
+    QHash<QString, QString> nameOf;
+    for (int i = 0; i < 60; ++i) {
+      rows.append({u"r"_s + QString::number(i), u"菜谱 "_s + QString::number(i)});
+      nameOf.insert(rows.last().id, rows.last().name);
+    }
+    Loaded t(rows, grid ? RecipeListShowType::grid : RecipeListShowType::list, true);
+    QVERIFY2(t.page, qPrintable(t.harness->problems().join(u'\n')));
+    t.resize(width);
+    t.logic->onTagClick(t.tagUids.value(u"T1"_s), true);
+    t.harness->settle();
+    QVERIFY(page_input::waitAnimationsDone(t.item()));
+    auto* view = QmlPageHarness::findItem(t.item(), grid ? u"tagSectionGrid"_s : u"tagSectionList"_s);
+    QVERIFY(view && view->isVisible());
+    QQuickWindow* window = view->window();
+
+    // The recipes of each section with recipes, in the order shown.
+    auto* model = view->property("model").value<QAbstractItemModel*>();
+    QVERIFY(model);
+    const QHash<int, QByteArray> roles = model->roleNames();
+    QList<QStringList> sections;
+    for (int i = 0; i < model->rowCount(); ++i) {
+      const QModelIndex at = model->index(i, 0);
+      if (grid) {
+        QStringList uids;
+        for (const RecipeGridRow::Values& card : at.data(roles.key("cards")).value<RecipeCardList>().cards) uids << card.uid;
+        if (!uids.isEmpty()) sections << uids;
+      } else if (at.data(roles.key("kind")).toString() == u"header"_s) {
+        if (at.data(roles.key("hasRecipes")).toBool()) sections << QStringList();
+      } else {
+        sections.last() << at.data(roles.key("uid")).toString();
+      }
+    }
+    QCOMPARE(sections.size(), 2);
+    const QStringList& first = sections[0];
+    const QStringList& second = sections[1];
+    QCOMPARE(first.size() + second.size(), 60);
+    const int columns =
+        grid ? t.item()->findChild<QObject*>(u"tagGrid"_s)->property("cardMetrics").value<QObject*>()->property("count").toInt() : 1;
+    QVERIFY(columns >= 1 && columns < first.size());
+
+    // Where the ring is, by what Enter opens.
+    QSignalSpy opened(t.page.get(), SIGNAL(openRecipe(QString)));
+    const auto ringOn = [&] {
+      opened.clear();
+      QTest::keyClick(window, Qt::Key_Return);
+      return opened.isEmpty() ? QString() : opened.constFirst().at(0).toString();
+    };
+    const auto press = [&](Qt::Key key, int times = 1) {
+      for (int i = 0; i < times; ++i) QTest::keyClick(window, key);
+      t.harness->settle();
+    };
+    // The recipe the ring is drawn around: the row or card under its centre.
+    const auto underRing = [&]() -> QString {
+      QList<QQuickItem*> rings, entries;
+      QList<QQuickItem*> todo{view};
+      while (!todo.isEmpty()) {
+        QQuickItem* it = todo.takeFirst();
+        if (!it->isVisible()) continue;
+        if (it->objectName() == u"focusRing"_s) rings << it;
+        if (grid ? it->objectName() == u"gridCard"_s : it->property("recipeId").isValid()) entries << it;
+        todo << it->childItems();
+      }
+      if (rings.size() != 1) return u"%1 rings"_s.arg(rings.size());
+      const QPointF centre = rings[0]->mapToScene(QPointF(rings[0]->width() / 2, rings[0]->height() / 2));
+      for (QQuickItem* entry : entries)
+        if (entry->contains(entry->mapFromScene(centre)))
+          return entry->property(grid ? "rowUid" : "recipeId").toString();
+      return u"nothing under the ring"_s;
+    };
+    const Qt::Key next = grid ? Qt::Key_Right : Qt::Key_Down;
+    const Qt::Key previous = grid ? Qt::Key_Left : Qt::Key_Up;
+
+    view->forceActiveFocus();
+    t.harness->settle();
+    QCOMPARE(ringOn(), first[0]);
+    QCOMPARE(underRing(), first[0]);
+    press(next);
+    QCOMPARE(ringOn(), first[1]);
+    press(previous, 3);  // no further than the first recipe
+    QCOMPARE(ringOn(), first[0]);
+    if (grid) {
+      press(Qt::Key_Down);
+      QCOMPARE(ringOn(), first[columns]);
+      press(Qt::Key_Up);
+      QCOMPARE(ringOn(), first[0]);
+    }
+    // Over the end of the first section, the empty tag and the second's header.
+    press(next, int(first.size()));
+    QCOMPARE(ringOn(), second[0]);
+    QCOMPARE(underRing(), second[0]);
+    press(previous);
+    QCOMPARE(ringOn(), first.last());
+    if (grid) {
+      press(next);
+      press(Qt::Key_Up);  // to the first section's last row, in the same column
+      QCOMPARE(ringOn(), first[(int(first.size()) - 1) / columns * columns]);
+      press(Qt::Key_Down);
+      QCOMPARE(ringOn(), second[0]);
+    }
+    press(Qt::Key_PageDown);
+    const int afterPage = int(second.indexOf(ringOn()));
+    QVERIFY2(afterPage >= columns, qPrintable(QString::number(afterPage)));
+    QCOMPARE(underRing(), second[afterPage]);
+    press(Qt::Key_End);
+    QCOMPARE(ringOn(), second.last());
+    QCOMPARE(underRing(), second.last());
+    QVERIFY(view->property("atYEnd").toBool());
+    press(Qt::Key_Home);
+    QCOMPARE(ringOn(), first[0]);
+    QVERIFY(view->property("atYBeginning").toBool());
+    press(next, 2);
+
+    // The ring's recipe in its menu, by the menu key and by Shift+F10; Esc gives the ring back.
+    const QString third = first[2];
+    QCOMPARE(ringOn(), third);
+    auto* menu = grid ? nullptr : t.page->findChild<QObject*>(u"recipeContextMenu"_s);
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+      QTest::keyClick(window, key, modifiers);
+      if (!menu) {
+        for (auto* found : t.page->findChildren<QObject*>(u"recipeContextMenu"_s))
+          if (found->property("opened").toBool()) menu = found;
+      }
+      QVERIFY(menu);
+      QTRY_VERIFY(menu->property("opened").toBool());
+      QCOMPARE(menu->property("headText").toString(), nameOf.value(third));
+      QTest::keyClick(window, Qt::Key_Escape);
+      QTRY_VERIFY(!menu->property("visible").toBool());
+      QTRY_VERIFY(view->hasActiveFocus());
+      QCOMPARE(ringOn(), third);
+    }
+    QTest::keyClick(window, Qt::Key_F10);
+    t.harness->settle();
+    QVERIFY(!menu->property("visible").toBool());
+
+    // Tab leaves the sections instead of passing every row's more button.
+    QTest::keyClick(window, Qt::Key_Tab);
+    t.harness->settle();
+    QVERIFY(!view->hasActiveFocus());
+    QQuickItem* focused = window->activeFocusItem();
+    QVERIFY2(!focused || focused->objectName() != u"rowMore"_s, "Tab went to a row's more button");
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // The recipe menu is as wide as its widest entry: in each fit language, narrow and wide, at
   // the default and the largest text size, every entry reads whole ("Add to shopping list"
   // was cut at a fixed width) and the menu stays in the window.

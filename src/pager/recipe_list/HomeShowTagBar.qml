@@ -72,6 +72,14 @@ Item {
             isSelect: bar.logic.contentType === RecipeListPageLogic.All
             onClicked: bar.logic.onAllClick()
         }
+        // The chips of the next bar's width made after the first frame: the bar glides one
+        // chip further at each section the list passes, and made a chip mid-step at each of
+        // the first sections before any had left for its pool.
+        ViewWarmer {
+            view: chips
+            active: bar.visible
+            screens: 2
+        }
         ListView {
             id: chips
             objectName: "tagChips"

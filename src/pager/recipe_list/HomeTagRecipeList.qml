@@ -70,6 +70,14 @@ Item {
         function onListChanged() { body.layoutSections() }
     }
 
+    // The rows of the next screen made after the first frame and handed to the pool: at the
+    // top no row has yet left for it, and the first two scroll steps made five rows between them.
+    ViewWarmer {
+        view: list
+        active: body.shown
+        screens: 1
+    }
+
     ListView {
         id: list
         objectName: "tagSectionList"
@@ -81,6 +89,38 @@ Item {
         model: body.shown ? body.logic.sections : null
         reuseItems: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: size < 1 }
+        // One Tab stop for all the sections, as "全部": the arrows move the ring from row to
+        // row over the headers, Enter opens the recipe, the menu key its menu.
+        activeFocusOnTab: true
+        keyNavigationEnabled: false
+        currentIndex: -1
+        highlightMoveDuration: 0
+        highlight: FocusRing { target: list; radius: 4 }
+        Keys.onPressed: (event) => listKeys.handle(event)
+        DesktopListKeys {
+            id: listKeys
+            view: list
+            // A header not made yet is made to be read: the keys move at most a page at a
+            // time, so only the entries on the way are.
+            passOver: function(index) {
+                let entry = list.itemAtIndex(index)
+                if (!entry) {
+                    list.positionViewAtIndex(index, ListView.Contain)
+                    entry = list.itemAtIndex(index)
+                }
+                return !entry || entry.isHeader === true
+            }
+            onActivated: (index) => {
+                const row = list.itemAtIndex(index)
+                if (row)
+                    body.openRecipe(row.recipeId)
+            }
+            onMenuRequested: (index) => {
+                const row = list.itemAtIndex(index)
+                if (row)
+                    row.openMenu()
+            }
+        }
         onContentYChanged: if (body.shown) body.logic.onListScrolled(
                                contentY - originY + body.logic.followLine - list.mapToItem(null, 0, 0).y)
         // Headers and recipe rows pooled apart, so a row handed on is always of its own kind
@@ -92,6 +132,7 @@ Item {
                 roleValue: "header"
                 delegate: Item {
                     id: header
+                    readonly property bool isHeader: true
                     required property string tagName
                     required property bool hasRecipes
                     width: ListView.view.width
@@ -114,11 +155,17 @@ Item {
             DelegateChoice {
                 roleValue: "recipe"
                 delegate: HomeRecipeRow {
+                    required property int index
                     look: rowLook
+                    moreTakesTab: false
                     width: ListView.view.width
                     height: body.rowHeight
                     showType: RecipeRows.UpdateTime
-                    onOpenRecipe: function(uid) { body.openRecipe(uid) }
+                    onOpenRecipe: function(uid) {
+                        list.currentIndex = index
+                        list.forceActiveFocus()
+                        body.openRecipe(uid)
+                    }
                     onShowMenu: function(row, pos) { body.showMenu(row, pos) }
                 }
             }

@@ -14,11 +14,11 @@ QtObject {
     property bool warmed: false
 
     function warm() {
-        if (warmed || !active || !view.model || view.height <= 0)
+        if (warmed || !active || !view.model || view.height <= 0 || view.width <= 0)
             return
         warmed = true
         const buffer = view.cacheBuffer
-        view.cacheBuffer = buffer + screens * view.height
+        view.cacheBuffer = buffer + screens * (view.orientation === ListView.Horizontal ? view.width : view.height)
         view.forceLayout()
         view.cacheBuffer = buffer
         view.forceLayout()

@@ -10,6 +10,10 @@ QtObject {
 
     required property Item view
     property bool scrollOnly: false
+    // Where some entries are not rows (a section's header): a function of the index, true for
+    // those. The arrows, the pages and the ends pass over them, across the sections, and the
+    // keyboard arriving lands on a row.
+    property var passOver: null
     readonly property real lineStep: 48
     signal activated(int index)
     signal menuRequested(int index)
@@ -24,8 +28,9 @@ QtObject {
                 return
             if (keys.scrollOnly)
                 keys.view.currentIndex = -1
-            else if (keys.view.currentIndex < 0 && keys.view.count > 0)
-                keys.view.currentIndex = keys.firstShown()
+            else if (keys.view.count > 0 && (keys.view.currentIndex < 0
+                                             || (keys.passOver && keys.passOver(keys.view.currentIndex))))
+                keys.view.currentIndex = keys.rowFrom(keys.firstShown(), 1, -1)
         }
     }
 
@@ -55,10 +60,20 @@ QtObject {
         const last = view.indexAt(view.contentX + 1, view.contentY + view.height - 2)
         return Math.max(1, (first >= 0 && last >= first) ? last - first : 1)
     }
-    function moveTo(index) {
+    // The first row from index on towards dir (1 or -1), else the first the other way.
+    function rowFrom(index, dir, otherwise) {
+        const count = view.count
+        const start = Math.max(0, Math.min(count - 1, index))
+        for (const d of [dir, -dir])
+            for (let i = start; i >= 0 && i < count; i += d)
+                if (!passOver || !passOver(i))
+                    return i
+        return otherwise
+    }
+    function moveTo(index, dir) {
         if (view.count === 0)
             return
-        view.currentIndex = Math.max(0, Math.min(view.count - 1, index))
+        view.currentIndex = rowFrom(index, dir || 1, view.currentIndex)
         view.positionViewAtIndex(view.currentIndex, ListView.Contain)
     }
     function firstShown() {
@@ -73,10 +88,17 @@ QtObject {
         }
         const current = view.currentIndex >= 0 ? view.currentIndex : firstShown()
         switch (event.key) {
-        case Qt.Key_PageDown: moveTo(current + pageStep()); break
-        case Qt.Key_PageUp: moveTo(current - pageStep()); break
-        case Qt.Key_Home: moveTo(0); view.positionViewAtBeginning(); break
-        case Qt.Key_End: moveTo(view.count - 1); view.positionViewAtEnd(); break
+        case Qt.Key_Down:
+        case Qt.Key_Up:
+            // The view's own key navigation would stop on the entries passed over.
+            if (!passOver)
+                return
+            moveTo(current + (event.key === Qt.Key_Down ? 1 : -1), event.key === Qt.Key_Down ? 1 : -1)
+            break
+        case Qt.Key_PageDown: moveTo(current + pageStep(), 1); break
+        case Qt.Key_PageUp: moveTo(current - pageStep(), -1); break
+        case Qt.Key_Home: moveTo(0, 1); view.positionViewAtBeginning(); break
+        case Qt.Key_End: moveTo(view.count - 1, -1); view.positionViewAtEnd(); break
         case Qt.Key_Return:
         case Qt.Key_Enter:
         case Qt.Key_Space:
