@@ -433,10 +433,14 @@ void PlanDayPicture::updatePolish() {
   if (m_spare.size() == pixels && m_spare.isDetached()) next = std::move(m_spare);
   else next = QImage(pixels, QImage::Format_RGB32);
   m_spare = {};
-  next.setDevicePixelRatio(ratio);
+  // Drawn in the window's pixels, the band's top row at the picture's first: an item's
+  // translation by a fraction (a band's top at a ratio of 1.25) put some glyphs a pixel off.
+  next.setDevicePixelRatio(1);
 
-  // The rows of the last band the new one holds: copied, not drawn again.
-  std::vector<std::pair<qreal, qreal>> parts;
+  // The rows of the last band the new one holds: copied, not drawn again. The rest is drawn
+  // by whole rows of pixels, clipped to them: a clip at a fraction of a pixel (a band's top at
+  // a ratio of 1.25) left its row drawn otherwise than the day drawn whole.
+  std::vector<std::pair<int, int>> parts;
   const int oldTopRow = static_cast<int>(std::lround(m_drawnTop * ratio));
   const int oldBottomRow = oldTopRow + m_picture.height();
   const bool keep = !m_redrawAll && !m_picture.isNull() && m_picture.width() == pixelWidth &&
@@ -448,26 +452,26 @@ void PlanDayPicture::updatePolish() {
     const qsizetype stride = next.bytesPerLine();
     std::memcpy(next.bits() + (fromRow - topRow) * stride, m_picture.constBits() + (fromRow - oldTopRow) * stride,
                 size_t(toRow - fromRow) * size_t(stride));
-    if (fromRow > topRow) parts.emplace_back(topRow / ratio, fromRow / ratio);
-    if (toRow < bottomRow) parts.emplace_back(toRow / ratio, bottomRow / ratio);
+    if (fromRow > topRow) parts.emplace_back(topRow, fromRow);
+    if (toRow < bottomRow) parts.emplace_back(toRow, bottomRow);
   } else {
     next.fill(fill);
-    // Whole rows of pixels: a row the clip cut would be left unpainted.
-    parts.emplace_back(topRow / ratio, bottomRow / ratio);
+    parts.emplace_back(topRow, bottomRow);
   }
 
   QPainter painter(&next);
   painter.setRenderHint(QPainter::Antialiasing);
-  // Item coordinates: the band's top row is the picture's first.
-  painter.translate(0, -topRow / ratio);
   for (const auto& [from, to] : parts) {
-    if (to <= from) continue;
-    const QRectF band(0, from, width(), to - from);
-    painter.setClipRect(band);
-    if (copied) painter.fillRect(band, fill);
-    draw(painter, from, to);
+    // In the picture's pixels, then in the item's coordinates from the band's top row.
+    painter.resetTransform();
+    const QRect rows(0, from - topRow, pixelWidth, to - from);
+    painter.setClipRect(rows);
+    if (copied) painter.fillRect(rows, fill);
+    painter.setTransform(QTransform(ratio, 0, 0, ratio, 0, -topRow));
+    draw(painter, from / ratio, to / ratio);
   }
   painter.end();
+  next.setDevicePixelRatio(ratio);
   // The last picture's texture still shares it until the next frame gives the node this one.
   // A small day's picture is cheap to make again: not kept twice.
   m_spare = m_picture.sizeInBytes() >= 256 * 1024 ? std::move(m_picture) : QImage();
