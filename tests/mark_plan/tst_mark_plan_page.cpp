@@ -1050,6 +1050,67 @@ private Q_SLOTS:
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
+  // A day taller than the view is drawn as far as it is in sight: scrolled down it, each line
+  // that comes into sight shows its name (pixels of the text's colour on the row), and a tap on
+  // it (the day selected) opens that entry's menu.
+  void aTallDayShowsAndOpensTheLinesScrolledIntoSight() {
+    QStringList ids;
+    Tab t(0, 1280, true, [&](CardWorld& w) { ids = w.addRecipes(150, u"菜"_s); });
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    for (int i = 0; i < 150; ++i)
+      t.world->h->plans.addPlanRecipe(plan_test::today(), u"中"_s, u"菜"_s + QString::number(i), ids.at(i), 1.0,
+                                      std::nullopt, false);
+    t.world->h->plans.updateAppPlanList();
+    t.harness->settle();
+    auto* list = t.find(u"calendarList"_s);
+    QVERIFY(list && list->isVisible());
+    QQuickItem* row = madeRow(list, 7);
+    QVERIFY(row);
+    t.click(row, QPointF(20, 14));
+    QVERIFY(row->property("selected").toBool());
+    QQuickItem* day = dayPicture(list, 7);
+    QVERIFY(day);
+    const QStringList names = mealLines(day).value(0).split(u'\n');
+    QCOMPARE(names.size(), 150);
+    const QRectF box = linesRect(day, 0);
+    QVERIFY(box.height() > 2 * list->height());
+    const qreal lineHeight = box.height() / names.size();
+    const auto menu = [&](const QString& name) { return t.page->findChild<QObject*>(name); };
+    const auto shown = [&](const QString& name, const char* property) {
+      QObject* m = menu(name);
+      return m && m->property(property).toBool();
+    };
+    QQuickWindow* window = t.item->window();
+    const QColor fill = row->property("color").value<QColor>();
+    int checked = 0;
+    for (qreal into = 0; into + list->height() / 2 < box.bottom(); into += 310) {
+      list->setProperty("contentY", row->y() + into);
+      t.harness->settle();
+      QCOMPARE(dayPicture(list, 7), day);
+      // The line halfway down the view.
+      const QPointF mid = day->mapFromItem(list, QPointF(4, list->height() / 2));
+      const int k = int((mid.y() - box.top()) / lineHeight);
+      if (k < 0 || k >= names.size()) continue;
+      const QPointF at(4, box.top() + lineHeight * (k + 0.5));
+      const QImage frame = window->grabWindow();
+      const QPoint lineStart = day->mapToScene(QPointF(0, at.y())).toPoint();
+      int inked = 0;
+      for (int x = 0; x < 40; ++x)
+        for (int dy = -3; dy <= 3; ++dy)
+          inked += QColor(frame.pixel(lineStart + QPoint(x, dy))) != fill;
+      QVERIFY2(inked > 5, qPrintable(names.at(k)));
+      QTest::mouseClick(window, Qt::LeftButton, {}, day->mapToScene(at).toPoint());
+      t.harness->settle();
+      QTRY_VERIFY2(shown(u"entryMenu"_s, "opened"), qPrintable(names.at(k)));
+      QCOMPARE(menu(u"entryMenu"_s)->property("headText").toString(), names.at(k));
+      QMetaObject::invokeMethod(menu(u"entryMenu"_s), "dismiss");
+      QTRY_VERIFY(!shown(u"entryMenu"_s, "visible"));
+      ++checked;
+    }
+    QVERIFY(checked > 5);
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   // A plan added to a day binds that day's row alone, and the row keeps its picture whether
   // the day keeps its number of meals or gains one.
   void aPlanAddedBindsItsOwnDayAlone() {

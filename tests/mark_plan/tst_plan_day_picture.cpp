@@ -208,6 +208,82 @@ private Q_SLOTS:
     QVERIFY(m_day->noPlanShown());
     QCOMPARE(m_day->implicitHeight(), m_day->headHeight() + 2 + heightOf(u"lineText"_s, u"无计划"_s));
   }
+
+  // A tall day drawn as far as it is in sight: at each place of the sight, scrolled on, back
+  // and jumped, and after it is handed another day, the band its picture holds covers the sight
+  // and has the very pixels of the day drawn whole, deleted lines and notes among them.
+  void aTallDayDrawnAsItScrollsHasThePixelsOfItDrawnWhole() {
+    const auto tallDay = [](const QString& prefix, int count) {
+      QVariantList blocks;
+      for (int m = 0; m < 3; ++m) {
+        QStringList uids, names;
+        QVariantList gone;
+        for (int i = 0; i < count; ++i) {
+          uids << prefix + QString::number(m * 1000 + i);
+          names << (i % 7 == 3 ? u"Gâteau "_s : prefix) + QString::number(m * 1000 + i);
+          gone << (i % 11 == 5);
+        }
+        blocks << meal(u"餐"_s + QString::number(m), uids, names, gone);
+        if (m == 1) blocks << note(u"n"_s + prefix, u"备注 "_s + prefix);
+      }
+      return blocks;
+    };
+    QQuickWindow* window = m_day->window();
+    QVERIFY(window);
+    const auto drawn = [&] {
+      m_harness.settle();
+      window->grabWindow();
+    };
+    // Empty when the band drawn last covers the sight and matches the day drawn whole.
+    const auto matches = [&](const QImage& whole, const QImage& band, qreal top, qreal sightTop,
+                             qreal sightHeight) -> QString {
+      const qreal ratio = band.devicePixelRatio();
+      const qreal bottom = top + band.height() / ratio;
+      const qreal sightEnd = std::min(sightTop + sightHeight, m_day->height());
+      if (top > std::max<qreal>(0, sightTop) || bottom < sightEnd)
+        return u"band %1-%2 for the sight %3-%4"_s.arg(top).arg(bottom).arg(sightTop).arg(sightEnd);
+      if (band.height() >= whole.height()) return u"drawn whole at %1"_s.arg(sightTop);
+      const QImage part = whole.copy(0, int(std::lround(top * ratio)), whole.width(), band.height());
+      if (part.convertToFormat(QImage::Format_RGB32) != band.convertToFormat(QImage::Format_RGB32))
+        return u"band %1-%2 differs from the day drawn whole"_s.arg(top).arg(bottom);
+      return {};
+    };
+    const auto check = [&](const QImage& whole, qreal sightTop, qreal sightHeight) {
+      m_day->setSightHeight(sightHeight);
+      m_day->setSightTop(sightTop);
+      drawn();
+      return matches(whole, m_day->picture(), m_day->pictureTop(), sightTop, sightHeight);
+    };
+    m_day->setDateText(u"12/28(今)"_s);
+    m_day->setEmpty(false);
+    for (const QString& prefix : {u"菜"_s, u"Soup "_s}) {
+      // A row handed on draws its new day in the band of its sight.
+      m_day->setSightHeight(400);
+      m_day->setSightTop(1130);
+      m_day->setBlocks(tallDay(prefix, 60));
+      drawn();
+      const QImage handedOn = m_day->picture();
+      const qreal handedOnTop = m_day->pictureTop();
+      m_day->setSightHeight(-1);
+      drawn();
+      const QImage whole = m_day->picture();
+      QCOMPARE(m_day->pictureTop(), 0.0);
+      QVERIFY(whole.height() / whole.devicePixelRatio() >= m_day->height());
+      QVERIFY(m_day->height() > 2000);
+      QCOMPARE(matches(whole, handedOn, handedOnTop, 1130, 400), QString());
+      for (qreal top = -60; top < m_day->height(); top += 170) QCOMPARE(check(whole, top, 400), QString());
+      for (qreal top = m_day->height() - 150; top > -100; top -= 230) QCOMPARE(check(whole, top, 400), QString());
+      for (qreal top : {1500.5, 10.0, 1800.25, 1650.0}) QCOMPARE(check(whole, top, 400), QString());
+      // The same day selected: drawn afresh in the selected colours.
+      m_day->setSelected(true);
+      m_day->setSightHeight(-1);
+      drawn();
+      const QImage selected = m_day->picture();
+      QVERIFY(selected != whole);
+      QCOMPARE(check(selected, 900, 300), QString());
+      m_day->setSelected(false);
+    }
+  }
 };
 
 QTEST_MAIN(TestPlanDayPicture)

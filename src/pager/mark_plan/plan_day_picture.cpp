@@ -8,10 +8,12 @@
 #include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +24,22 @@ struct PlanDayWrapped {
   std::vector<PlanDayLine> lines;
   QStringList shown;
   bool elided = false;
+  qreal height = 0;
+};
+
+// A meal's names as one text of a line each, laid out once: a day handed to a row laid out
+// each name on its own (about 10 µs a name, most of a new day's frame) and took every name's
+// glyphs out, though only the lines in sight are drawn. The glyphs are kept with the layout
+// and taken out as a band of lines is drawn.
+struct PlanMealLines {
+  struct Line {
+    qreal top = 0;
+    qreal height = 0;
+    int start = 0;
+    int length = 0;
+  };
+  QTextLayout layout;
+  std::vector<Line> lines;
   qreal height = 0;
 };
 
@@ -135,6 +153,55 @@ void drawRuns(QPainter& painter, const PlanDayLine& line, QPointF at) {
   for (const QGlyphRun& run : line.runs) painter.drawGlyphRun(at, run);
 }
 
+// The lines of a meal's names, each as a line of its own would be laid out (the same glyphs,
+// heights and places), kept per font and names for the days shown again (up to 128 meals,
+// more than the calendar's 28 days show).
+std::shared_ptr<const PlanMealLines> laidOutNames(const QStringList& names, const QFont& font) {
+  static QHash<text_lines_detail::Key, std::shared_ptr<const PlanMealLines>> kept;
+  QString text;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    if (i > 0) text += QChar(QChar::LineSeparator);
+    text += names.at(i);
+  }
+  text_lines_detail::Key key{font, text, true};
+  if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
+  auto out = std::make_shared<PlanMealLines>();
+  // A name's own line breaks would split it over lines of the names after it.
+  QString laid = text;
+  int start = 0;
+  for (const QString& name : names) {
+    for (int i = 0; i < name.size(); ++i) {
+      const QChar c = name.at(i);
+      if (c == QChar(QChar::LineSeparator) || c == QChar(QChar::ParagraphSeparator)) laid[start + i] = u' ';
+    }
+    out->lines.push_back({0, 0, start, int(name.size())});
+    start += int(name.size()) + 1;
+  }
+  out->layout.setText(laid);
+  out->layout.setFont(font);
+  out->layout.setTextOption(optionOf(QTextOption::NoWrap));
+  out->layout.setCacheEnabled(true);
+  out->layout.beginLayout();
+  qreal top = 0;
+  for (PlanMealLines::Line& entry : out->lines) {
+    QTextLine line = out->layout.createLine();
+    entry.top = top;
+    if (line.isValid()) {
+      line.setLineWidth(1e6);
+      line.setPosition(QPointF(0, top));
+      entry.height = line.height();
+    } else {
+      entry.height = QFontMetricsF(font).height();
+    }
+    top += entry.height;
+  }
+  out->layout.endLayout();
+  out->height = top;
+  if (kept.size() >= 128) kept.clear();
+  kept.insert(std::move(key), out);
+  return out;
+}
+
 }  // namespace
 
 PlanDayPicture::PlanDayPicture(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
@@ -237,18 +304,16 @@ void PlanDayPicture::measure() {
       const QStringList uids = map.value(u"uids"_s).toStringList();
       const QStringList names = map.value(u"lines"_s).toString().split(u'\n');
       const QVariantList gone = map.value(u"gone"_s).toList();
-      qreal lineTop = 0;
+      block.lines = laidOutNames(names, look.m_lineFont);
       for (qsizetype i = 0; i < names.size(); ++i) {
         Entry entry;
         entry.uid = uids.value(i);
         entry.name = names.at(i);
         entry.gone = i < gone.size() && gone.at(i).toBool();
-        entry.line = shaped(entry.name, look.m_lineFont);
-        entry.top = lineTop;
-        lineTop += entry.line->height;
+        entry.top = block.lines->lines.at(i).top;
         block.entries.push_back(std::move(entry));
       }
-      block.linesHeight = std::ceil(lineTop);
+      block.linesHeight = std::ceil(block.lines->height);
       block.height = block.linesTop + block.linesHeight;
     } else if (kind == u"note"_s) {
       block.meal = false;
@@ -312,74 +377,108 @@ void PlanDayPicture::setSightTop(qreal top) {
   if (qFuzzyCompare(top, m_sightTop)) return;
   m_sightTop = top;
   Q_EMIT sightChanged();
-  if (!drawnCovers(wanted())) polish();
+  if (!drawnCovers(wanted(ratio()))) polish();
 }
 
 void PlanDayPicture::setSightHeight(qreal height) {
   if (qFuzzyCompare(height, m_sightHeight)) return;
   m_sightHeight = height;
   Q_EMIT sightChanged();
-  if (!drawnCovers(wanted())) polish();
+  if (!drawnCovers(wanted(ratio()))) polish();
 }
 
-std::pair<qreal, qreal> PlanDayPicture::wanted() const {
+qreal PlanDayPicture::ratio() const { return window() ? window()->effectiveDevicePixelRatio() : 1.0; }
+
+std::pair<qreal, qreal> PlanDayPicture::wanted(qreal ratio) const {
   const qreal h = height();
   if (m_sightHeight < 0) return {0, h};
-  // A little beyond the sight, so that a scroll step mostly finds its lines drawn.
+  // A little beyond the sight, so that a scroll step mostly finds its lines drawn; from a
+  // whole pixel of the window, so that a band's pixels are those of the day drawn whole.
   const qreal margin = m_sightHeight / 4;
-  const qreal top = std::floor(std::clamp(m_sightTop - margin, 0.0, h));
-  const qreal bottom = std::ceil(std::clamp(m_sightTop + m_sightHeight + margin, 0.0, h));
+  const qreal top = std::floor(std::clamp(m_sightTop - margin, 0.0, h) * ratio) / ratio;
+  const qreal bottom = std::clamp(m_sightTop + m_sightHeight + margin, 0.0, h);
   return {top, std::max(top, bottom)};
 }
 
 bool PlanDayPicture::drawnCovers(std::pair<qreal, qreal> band) const {
-  return !m_redrawAll && !m_picture.isNull() && band.first >= m_drawnTop && band.second <= m_drawnBottom;
+  // A picture far taller than its band (drawn whole before the row had its sight) is not kept.
+  return !m_redrawAll && !m_picture.isNull() && band.first >= m_drawnTop && band.second <= m_drawnBottom &&
+         m_drawnBottom - m_drawnTop <= 2 * (band.second - band.first) + 1;
 }
 
+// A tall day (a hundred entries and more) is drawn as far as it is in sight: a picture of the
+// band around the sight, moved with it as the view scrolls. What the last band drew of the new
+// one is copied over, the rest drawn. The band's memory is the picture before the last (its
+// texture given up by then): a picture of the day's whole height, made, filled and (its texture
+// sharing it) copied whole at each step, was most of a new day's frame after its names.
 void PlanDayPicture::updatePolish() {
   const PlanDayLook& look = lookOr();
-  const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-  const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
-  if (pixels.isEmpty()) {
+  const qreal ratio = this->ratio();
+  const auto [top, bottom] = wanted(ratio);
+  if (drawnCovers({top, bottom}) && qFuzzyCompare(m_picture.devicePixelRatio(), ratio)) return;
+  const int pixelWidth = static_cast<int>(std::ceil(width() * ratio));
+  const int topRow = static_cast<int>(std::lround(top * ratio));
+  const int bottomRow = static_cast<int>(std::ceil(bottom * ratio));
+  if (pixelWidth <= 0 || bottomRow <= topRow) {
     m_picture = {};
+    m_spare = {};
+    m_drawnTop = m_drawnBottom = 0;
     m_pictureChanged = true;
     update();
     return;
   }
+  const QSize pixels(pixelWidth, bottomRow - topRow);
   const QColor fill = m_selected ? look.m_selectedFill : look.m_fill;
-  const auto [top, bottom] = wanted();
-  // A tall day (a hundred entries and more) is drawn as it comes into sight: a part of it at
-  // a time, the rest as the view scrolls to it, so that a row scrolled in does not draw what
-  // the view does not show yet.
-  bool fresh = m_redrawAll || m_picture.size() != pixels || !qFuzzyCompare(m_picture.devicePixelRatio(), ratio) ||
-               bottom < m_drawnTop || top > m_drawnBottom;
-  std::vector<std::pair<qreal, qreal>> parts;
-  if (fresh) {
-    // The last picture's memory serves again unless its texture still shares it.
-    if (m_picture.size() != pixels || !m_picture.isDetached()) m_picture = QImage(pixels, QImage::Format_RGB32);
-    m_picture.setDevicePixelRatio(ratio);
-    m_picture.fill(fill);
-    parts.emplace_back(top, bottom);
-    m_drawnTop = top;
-    m_drawnBottom = bottom;
-    m_redrawAll = false;
+  QImage next;
+  if (m_spare.size() == pixels && m_spare.isDetached()) next = std::move(m_spare);
+  else next = QImage(pixels, QImage::Format_RGB32);
+  m_spare = {};
+  // Drawn in the window's pixels, the band's top row at the picture's first: an item's
+  // translation by a fraction (a band's top at a ratio of 1.25) put some glyphs a pixel off.
+  next.setDevicePixelRatio(1);
+
+  // The rows of the last band the new one holds: copied, not drawn again. The rest is drawn
+  // by whole rows of pixels, clipped to them: a clip at a fraction of a pixel (a band's top at
+  // a ratio of 1.25) left its row drawn otherwise than the day drawn whole.
+  std::vector<std::pair<int, int>> parts;
+  const int oldTopRow = static_cast<int>(std::lround(m_drawnTop * ratio));
+  const int oldBottomRow = oldTopRow + m_picture.height();
+  const bool keep = !m_redrawAll && !m_picture.isNull() && m_picture.width() == pixelWidth &&
+                    qFuzzyCompare(m_picture.devicePixelRatio(), ratio) && m_picture.format() == next.format();
+  const int fromRow = std::max(topRow, oldTopRow);
+  const int toRow = std::min(bottomRow, oldBottomRow);
+  const bool copied = keep && toRow > fromRow;
+  if (copied) {
+    const qsizetype stride = next.bytesPerLine();
+    std::memcpy(next.bits() + (fromRow - topRow) * stride, m_picture.constBits() + (fromRow - oldTopRow) * stride,
+                size_t(toRow - fromRow) * size_t(stride));
+    if (fromRow > topRow) parts.emplace_back(topRow, fromRow);
+    if (toRow < bottomRow) parts.emplace_back(toRow, bottomRow);
   } else {
-    if (top < m_drawnTop) parts.emplace_back(top, m_drawnTop);
-    if (bottom > m_drawnBottom) parts.emplace_back(m_drawnBottom, bottom);
-    m_drawnTop = std::min(m_drawnTop, top);
-    m_drawnBottom = std::max(m_drawnBottom, bottom);
-    if (parts.empty()) return;
+    next.fill(fill);
+    parts.emplace_back(topRow, bottomRow);
   }
-  QPainter painter(&m_picture);
+
+  QPainter painter(&next);
   painter.setRenderHint(QPainter::Antialiasing);
   for (const auto& [from, to] : parts) {
-    if (to <= from) continue;
-    const QRectF band(0, from, width(), to - from);
-    painter.setClipRect(band);
-    if (!fresh) painter.fillRect(band, fill);
-    draw(painter, from, to);
+    // In the picture's pixels, then in the item's coordinates from the band's top row.
+    painter.resetTransform();
+    const QRect rows(0, from - topRow, pixelWidth, to - from);
+    painter.setClipRect(rows);
+    if (copied) painter.fillRect(rows, fill);
+    painter.setTransform(QTransform(ratio, 0, 0, ratio, 0, -topRow));
+    draw(painter, from / ratio, to / ratio);
   }
   painter.end();
+  next.setDevicePixelRatio(ratio);
+  // The last picture's texture still shares it until the next frame gives the node this one.
+  // A small day's picture is cheap to make again: not kept twice.
+  m_spare = m_picture.sizeInBytes() >= 256 * 1024 ? std::move(m_picture) : QImage();
+  m_picture = std::move(next);
+  m_drawnTop = topRow / ratio;
+  m_drawnBottom = bottomRow / ratio;
+  m_redrawAll = false;
   m_pictureChanged = true;
   update();
 }
@@ -406,18 +505,36 @@ void PlanDayPicture::draw(QPainter& painter, qreal from, qreal to) const {
     if (block.meal) {
       painter.setPen(look.m_faintColor);
       if (meets(block.top, block.titleLine->height)) drawRuns(painter, *block.titleLine, QPointF(0, block.top));
-      const qreal linesTop = block.top + block.linesTop;
-      for (const Entry& entry : block.entries) {
-        const QPointF at(0, linesTop + entry.top);
-        if (!meets(at.y(), entry.line->height)) continue;
-        painter.setPen(entry.gone ? look.m_faintColor : text);
-        drawRuns(painter, *entry.line, at);
+      const QPointF linesAt(0, block.top + block.linesTop);
+      const auto& lines = block.lines->lines;
+      // The lines in the band, a run of them at a time that are drawn alike (a deleted
+      // recipe's faint and struck through, the others in the text's colour).
+      for (size_t i = 0; i < block.entries.size();) {
+        if (!meets(linesAt.y() + lines[i].top, lines[i].height)) {
+          ++i;
+          continue;
+        }
+        const bool gone = block.entries[i].gone;
+        size_t end = i + 1;
+        while (end < block.entries.size() && block.entries[end].gone == gone &&
+               meets(linesAt.y() + lines[end].top, lines[end].height))
+          ++end;
+        painter.setPen(gone ? look.m_faintColor : text);
+        const int start = lines[i].start;
+        const int length = lines[end - 1].start + lines[end - 1].length - start;
+        if (length > 0)
+          for (const QGlyphRun& run : block.lines->layout.glyphRuns(start, length)) painter.drawGlyphRun(linesAt, run);
         // Struck through as a text item strikes its line: once across, at the place the
         // text's font gives, whatever fonts its glyphs come from.
-        if (entry.gone) {
-          const qreal strikeTop = at.y() + entry.line->ascent - strikeAt;
-          painter.fillRect(QRectF(0, strikeTop, entry.line->width, strikeWidth), look.m_faintColor);
+        for (size_t k = i; gone && k < end; ++k) {
+          const QTextLine line = block.lines->layout.lineAt(int(k));
+          const qreal ascent = line.isValid() ? line.ascent() : lineMetrics.ascent();
+          const qreal strikeTop = linesAt.y() + lines[k].top + ascent - strikeAt;
+          // A name's own width, trailing spaces with it (its line in the meal's text ends before them).
+          const qreal width = shaped(block.entries[k].name, look.m_lineFont)->width;
+          painter.fillRect(QRectF(0, strikeTop, width, strikeWidth), look.m_faintColor);
         }
+        i = end;
       }
     } else {
       // The note's text is a label over the picture (see `notes`).
@@ -428,7 +545,12 @@ void PlanDayPicture::draw(QPainter& painter, qreal from, qreal to) const {
 }
 
 QSGNode* PlanDayPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-  return pictureNode(window(), old, m_picture, m_pictureChanged);
+  const bool changed = m_pictureChanged;
+  auto* node = static_cast<QSGImageNode*>(pictureNode(window(), old, m_picture, m_pictureChanged));
+  // Where the band stands in the day.
+  if (node && changed)
+    node->setRect(QRectF(QPointF(0, m_drawnTop), QSizeF(m_picture.size()) / m_picture.devicePixelRatio()));
+  return node;
 }
 
 QString PlanDayPicture::shownDate() const { return m_dateLines ? m_dateLines->shown.join(u' ') : QString(); }

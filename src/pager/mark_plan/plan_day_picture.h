@@ -21,6 +21,8 @@ using PlanDayLine = ShapedLine;
 class QPainter;
 // Text wrapped to a width, at most some lines, the last elided (see plan_day_picture.cpp).
 struct PlanDayWrapped;
+// A meal's entries' names laid out as one text, a line each (see plan_day_picture.cpp).
+struct PlanMealLines;
 
 // What the calendar's day pictures draw with: the fonts of the date, the "no plan" line, the
 // meal times, the entries' lines and a note's mark and text, and the rows' colours. One per
@@ -130,8 +132,10 @@ public:
   [[nodiscard]] QStringList noteTexts() const;
   [[nodiscard]] bool noPlanShown() const { return m_noPlanLine != nullptr; }
   [[nodiscard]] QStringList elidedTexts() const;
-  // The picture drawn last (null before the first); for tests.
+  // The picture drawn last (null before the first) and the height of the item its top row
+  // shows: a tall day's picture holds only the band around the sight; for tests.
   [[nodiscard]] QImage picture() const { return m_picture; }
+  [[nodiscard]] qreal pictureTop() const { return m_drawnTop; }
 
   // The uid of the entry whose line is at a point of the item, or null.
   Q_INVOKABLE QVariant entryAt(qreal x, qreal y) const;
@@ -165,7 +169,7 @@ private:
     QString uid;
     QString name;
     bool gone = false;
-    std::shared_ptr<const PlanDayLine> line;
+    // Its line's place in the meal's lines.
     qreal top = 0;
   };
   struct Block {
@@ -180,6 +184,7 @@ private:
     qreal linesTop = 0;
     qreal linesHeight = 0;
     std::vector<Entry> entries;
+    std::shared_ptr<const PlanMealLines> lines;
     // A note: its text's lines (for its height) and its mark's.
     QString text;
     std::shared_ptr<const PlanDayWrapped> textLines;
@@ -192,11 +197,13 @@ private:
   void measure();
   void changed();
   [[nodiscard]] const PlanDayLook& lookOr() const;
-  // The band of the item to have drawn, in whole pixels, and whether the drawn band holds it.
-  [[nodiscard]] std::pair<qreal, qreal> wanted() const;
+  // The band of the item to have drawn, in whole pixels of the window (of ratio `ratio`), and
+  // whether the drawn band holds it.
+  [[nodiscard]] std::pair<qreal, qreal> wanted(qreal ratio) const;
   [[nodiscard]] bool drawnCovers(std::pair<qreal, qreal> band) const;
   // Draws what lies between two heights of the item.
   void draw(QPainter& painter, qreal from, qreal to) const;
+  [[nodiscard]] qreal ratio() const;
 
   QPointer<PlanDayLook> m_look;
   QMetaObject::Connection m_lookConnection;
@@ -217,10 +224,12 @@ private:
 
   qreal m_sightTop = 0;
   qreal m_sightHeight = -1;
-  // The band of the picture drawn since it was last started afresh.
+  // The band of the item the picture holds, its top on a whole pixel of the window.
   qreal m_drawnTop = 0;
   qreal m_drawnBottom = 0;
   bool m_redrawAll = true;
   QImage m_picture;
+  // The picture before the last: once its texture is gone it serves as the next one's memory.
+  QImage m_spare;
   bool m_pictureChanged = false;
 };
