@@ -26,9 +26,11 @@
 #include "app/theme/named_styles.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QtMath>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QQuickTextDocument>
 #include <QTextDocument>
@@ -709,6 +711,73 @@ private Q_SLOTS:
     root->window()->grabWindow();
     QVERIFY(picture->picture().isNull());
     QCOMPARE(picture->status(), int(RecipeCardPicture::Null));
+    SL_VERIFY_NO_QML_PROBLEMS(harness);
+  }
+
+  // Qt keeps the fonts a thread lays text out in for that thread alone (FreeType faces and their
+  // maps of the font files): however many cards are drawn at once, with covers decoding beside
+  // them, their names keep one copy of each font file the first card needed.
+  void cardNamesKeepOneCopyOfTheirFonts() {
+    QmlPageHarness harness;
+    AppFileManager::instance().initPath();
+    AppFileManager::instance().initUserPath(u"1"_s);
+    for (int i = 0; i < 8; ++i) {
+      QImage file(300, 300, QImage::Format_RGB32);
+      file.fill(QColor::fromHsv(i * 40, 200, 200));
+      QVERIFY(file.save(AppFileManager::instance().imagePath() + u"fonts_cover%1.jpg"_s.arg(i), "JPG", 90));
+    }
+    // Each file of a font mapped into the process, and how many times.
+    const auto fontMaps = [] {
+      QFile maps(u"/proc/self/maps"_s);
+      QMap<QString, int> count;
+      if (!maps.open(QIODevice::ReadOnly)) return count;
+      for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0) continue;
+        const QString path = QString::fromUtf8(line.mid(slash));
+        if (path.endsWith(u".ttf"_s) || path.endsWith(u".ttc"_s) || path.endsWith(u".otf"_s)) ++count[path];
+      }
+      return count;
+    };
+    auto page = harness.loadText(
+        "import QtQuick\nimport Savorlark\n"
+        "Rectangle { color: 'white'; width: 1200; height: 900; property int cards: 1\n"
+        "  Grid { objectName: 'grid'; columns: 12\n"
+        "    Repeater { model: cards\n"
+        "      RecipeCardPicture { width: 96; height: 120; font.pixelSize: 13; ground: 'white'\n"
+        "        source: index % 3 == 0 ? '' : 'local_fonts_cover' + (index % 8) + '.jpg'\n"
+        "        text: index == 0 ? '菜谱 0123456789' : '菜谱 ' + index } } } }");
+    auto* root = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY2(root, qPrintable(harness.problems().join(u'\n')));
+    auto* grid = QmlPageHarness::findItem(root, u"grid"_s);
+    QVERIFY(grid);
+    const auto pictures = [grid] {
+      QList<RecipeCardPicture*> cards;
+      for (QQuickItem* item : grid->childItems())
+        if (auto* card = qobject_cast<RecipeCardPicture*>(item)) cards.append(card);
+      return cards;
+    };
+    const auto allDrawn = [&] {
+      const auto shown = pictures();
+      return std::all_of(shown.begin(), shown.end(), [](RecipeCardPicture* card) {
+        return !card->picture().isNull() && card->status() != RecipeCardPicture::Loading;
+      });
+    };
+    QTRY_COMPARE(pictures().size(), 1);
+    QTRY_VERIFY(allDrawn());
+    const auto first = fontMaps();
+    if (first.isEmpty()) QSKIP("no font file is mapped here");
+    for (int round = 0; round < 3; ++round) {
+      root->setProperty("cards", 72);
+      QTRY_COMPARE(pictures().size(), 72);
+      QTRY_VERIFY(allDrawn());
+      root->setProperty("cards", 1);
+      QTRY_COMPARE(pictures().size(), 1);
+    }
+    const auto after = fontMaps();
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+      QVERIFY2(after.value(it.key()) <= it.value(),
+               qPrintable(u"%1: mapped %2 times, %3 after the first card"_s.arg(it.key()).arg(after.value(it.key())).arg(it.value())));
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

@@ -115,6 +115,12 @@ WorkerPools::LastIdleFirstPool& WorkerPools::reader() {
   return *pool;
 }
 
+WorkerPools::LastIdleFirstPool& WorkerPools::text() {
+  // Never destroyed, as the others: a drawing may still run while the program's statics end.
+  static auto* pool = new LastIdleFirstPool("text", 1);
+  return *pool;
+}
+
 namespace {
 // The functions waiting for a thread of the compute pool.
 struct Queue {

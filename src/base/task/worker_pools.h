@@ -12,8 +12,8 @@
 #include <mutex>
 #include <vector>
 
-// The program's worker threads: two fixed, named pools. Work off the main thread goes to one
-// of them; nothing else starts threads.
+// The program's worker threads: fixed, named pools. Work off the main thread goes to one of
+// them; nothing else starts threads.
 namespace WorkerPools {
 // A fixed pool whose next job goes to the thread that went idle last. Qt's pool wakes the one
 // idle longest, so back-to-back reads went round every thread, and each found the memory its
@@ -48,6 +48,11 @@ private:
 // Reads of the user's database (DbReader), the parts such a read splits into, and the copy
 // of its write-ahead log back into the file (checkpoints).
 LastIdleFirstPool& reader();
+// One thread ("text") that lays out and draws the recipe cards' names. Qt keeps the fonts a
+// thread lays text out in (FreeType faces, their maps of the font files, glyph caches) for that
+// thread alone: drawn on the compute pool, every pool thread held its own copy of the CJK faces.
+// Its jobs run behind the main thread as the compute pool's do.
+LastIdleFirstPool& text();
 // Puts the calling thread behind the main thread for good: woken (often onto the main thread's
 // processor), it waits for its turn or another processor instead of taking over at once and
 // holding back the frame in the making. It runs as fast once it runs. Moving between the two
@@ -95,7 +100,7 @@ public:
 private:
   std::mutex m_lock;
 };
-// Runs fn on one of the two pools.
+// Runs fn on one of the pools.
 void start(ComputePool& pool, std::function<void()> fn);
 void start(LastIdleFirstPool& pool, std::function<void()> fn);
 // Runs job(i) for each i below count at once on pool, the calling thread taking jobs too. A

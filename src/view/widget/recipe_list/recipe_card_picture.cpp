@@ -239,27 +239,22 @@ void RecipeCardPicture::updatePolish() {
 
 namespace {
 
-// The cards' drawings wait in one queue, drained by a few pool jobs at a time: a job that is
-// running takes the drawings asked for while it runs, so a scrolling grid, whose view makes the
-// cells of its cache margin one per frame, keeps one pool thread drawing instead of waking one at
-// almost every scroll step (each wake costs the main thread a system call, up to a millisecond
-// here). Another job starts while fewer run than the queue has drawings for, a few each, so that
-// a screen of new cards is drawn on several threads at once.
-struct DrawQueue {
+// The cards' work waits in queues, each drained by a few pool jobs at a time: a job that is
+// running takes the work asked for while it runs, so a scrolling grid, whose view makes the
+// cells of its cache margin one per frame, keeps one thread busy instead of waking one at almost
+// every scroll step (each wake costs the main thread a system call, up to a millisecond here).
+// Another job starts while fewer run than the queue has work for, a few each, so that a screen
+// of new covers is decoded on several threads at once.
+struct JobQueue {
   std::mutex lock;
   std::deque<std::function<void()>> jobs;
   size_t running = 0;
+  const size_t mostJobs;
+  const size_t perJob;
+  void (*const startJob)(void (*)());
 };
-DrawQueue& drawQueue() {
-  // Never destroyed: a pool job may still drain it while the program's statics end.
-  static auto* queue = new DrawQueue;
-  return *queue;
-}
-constexpr size_t kDrawingsPerJob = 3;
-constexpr size_t kMostJobs = 4;
 
-void drainDrawings() {
-  DrawQueue& queue = drawQueue();
+void drain(JobQueue& queue) {
   for (;;) {
     std::function<void()> job;
     {
@@ -275,18 +270,43 @@ void drainDrawings() {
   }
 }
 
-void queueDrawing(std::function<void()> job) {
-  DrawQueue& queue = drawQueue();
+// Every name is laid out and drawn on the one text thread, where the fonts are kept once; only
+// the covers' decoding goes to the compute pool.
+JobQueue& textQueue() {
+  // Never destroyed: a pool job may still drain it while the program's statics end.
+  static auto* queue = new JobQueue{.mostJobs = 1,
+                                    .perJob = 1,
+                                    .startJob = [](void (*fn)()) {
+                                      WorkerPools::text().start([fn] {
+                                        WorkerPools::enterComputeThread();
+                                        fn();
+                                      });
+                                    }};
+  return *queue;
+}
+JobQueue& decodeQueue() {
+  static auto* queue = new JobQueue{
+      .mostJobs = 4, .perJob = 3, .startJob = [](void (*fn)()) { WorkerPools::compute().start(fn); }};
+  return *queue;
+}
+
+void queueJob(JobQueue& queue, void (*drainIt)(), std::function<void()> job) {
   bool start = false;
   {
     const std::lock_guard guard(queue.lock);
     queue.jobs.push_back(std::move(job));
-    if (queue.running < kMostJobs && queue.jobs.size() > queue.running * kDrawingsPerJob) {
+    if (queue.running < queue.mostJobs && queue.jobs.size() > queue.running * queue.perJob) {
       ++queue.running;
       start = true;
     }
   }
-  if (start) WorkerPools::compute().start(&drainDrawings);
+  if (start) queue.startJob(drainIt);
+}
+void queueText(std::function<void()> job) {
+  queueJob(textQueue(), [] { drain(textQueue()); }, std::move(job));
+}
+void queueDecode(std::function<void()> job) {
+  queueJob(decodeQueue(), [] { drain(decodeQueue()); }, std::move(job));
 }
 
 // The cover's address of a look, as an Image in the card would ask the provider for it.
@@ -301,9 +321,9 @@ MyImageInfo coverInfo(const RecipeCardPicture::Look& look, const QSizeF& box) {
 void RecipeCardPicture::startDrawing(const QImage& cover, const QString& coverKey, bool placeholderFirst) {
   QPointer<RecipeCardPicture> self(this);
   const quint64 generation = m_generation;
-  queueDrawing([self, generation, look = m_look, cover, coverKey, placeholderFirst] {
+  queueText([self, generation, look = m_look, cover, coverKey, placeholderFirst] {
     // Back on the main thread, where the item lives (it may be gone by then).
-    const auto hand = [&self, generation](Drawn result) {
+    const auto hand = [self, generation](Drawn result) {
       QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, result = std::move(result)] {
         if (self) self->drawn(generation, result);
       });
@@ -340,11 +360,15 @@ void RecipeCardPicture::startDrawing(const QImage& cover, const QString& coverKe
     request.width = info.width;
     request.height = info.height;
     request.errorGround = info.errorGround;
-    const QImage decoded = SavorlarkImageProvider::decodeLocalShown(request, pixels);
-    Drawn done = draw(look, measured, decoded);
-    done.cover = decoded;
-    done.coverKey = key;
-    hand(std::move(done));
+    queueDecode([hand, look, measured, request, pixels, key] {
+      const QImage decoded = SavorlarkImageProvider::decodeLocalShown(request, pixels);
+      queueText([hand, look, measured, decoded, key] {
+        Drawn done = draw(look, measured, decoded);
+        done.cover = decoded;
+        done.coverKey = key;
+        hand(std::move(done));
+      });
+    });
   });
 }
 
