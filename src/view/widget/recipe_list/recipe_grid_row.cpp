@@ -141,8 +141,10 @@ void RecipeGridRow::reread() {
   // A role that still reads as shown changed nothing: the row told of each of its roles in
   // turn, and the first signal's read took them all.
   const int signal = senderSignalIndex();
-  const auto heard = std::find_if(m_heard.cbegin(), m_heard.cend(), [signal](const Heard& h) { return h.signal == signal; });
-  if (heard != m_heard.cend() && heard->role >= 0 && sameAsShown(heard->role, m_object->metaObject()->property(heard->property).read(m_object)))
+  const auto heard =
+      std::find_if(m_heard.cbegin(), m_heard.cend(), [signal](const Heard& h) { return h.signal == signal; });
+  if (heard != m_heard.cend() && heard->role >= 0 &&
+      sameAsShown(heard->role, m_object->metaObject()->property(heard->property).read(m_object)))
     return;
   show(read(QVariant::fromValue(m_object.data())));
 }
@@ -185,7 +187,8 @@ void RecipeGridRow::follow(QObject* object) {
     const int role = static_cast<int>(i);
     listen(kRoles[i].own, role);
     // A row of both forms shows the first form's role: the other one's signal reads it all.
-    if (qstrcmp(kRoles[i].own, kRoles[i].other) != 0) listen(kRoles[i].other, meta->indexOfProperty(kRoles[i].own) >= 0 ? -1 : role);
+    if (qstrcmp(kRoles[i].own, kRoles[i].other) != 0)
+      listen(kRoles[i].other, meta->indexOfProperty(kRoles[i].own) >= 0 ? -1 : role);
   }
 }
 
