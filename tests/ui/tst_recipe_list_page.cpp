@@ -1512,11 +1512,12 @@ Item {
   }
 
   // A cover's star follows the holder's star changes of its own recipe; without a holder the
-  // star the list was loaded with stands.
+  // star the list was loaded with stands. Handed to another recipe of the same star, it tells
+  // of no change (the badge's bindings stay asleep).
   void starFollowsTheHolder() {
     QmlPageHarness harness;
     CardWorld world;
-    store(world, {{u"a"_s, u"Soup"_s}, {u"b"_s, u"Bread"_s, true}});
+    store(world, {{u"a"_s, u"Soup"_s}, {u"b"_s, u"Bread"_s, true}, {u"c"_s, u"Cake"_s}, {u"d"_s, u"Dal"_s, true}});
     RecipeStarState star;
     star.setRecipeId(u"a"_s);
     star.setIsStarred(true);
@@ -1524,6 +1525,17 @@ Item {
     star.setRecipes(&world.h->recipes);
     QVERIFY(!star.starred());
     QSignalSpy changed(&star, &RecipeStarState::starredChanged);
+    star.setRecipeId(u"c"_s);
+    QCOMPARE(changed.size(), 0);
+    star.setRecipeId(u"d"_s);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(star.starred());
+    star.setRecipeId(u"b"_s);
+    QCOMPARE(changed.size(), 1);
+    star.setRecipeId(u"a"_s);
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(!star.starred());
+    changed.clear();
     world.h->recipes.updateRecipeTodo(u"b"_s, std::nullopt);  // another recipe's star
     QCOMPARE(changed.size(), 0);
     world.h->recipes.updateRecipeTodo(u"a"_s, MicroTime::fromSeconds(5));

@@ -464,6 +464,17 @@ private Q_SLOTS:
     QCOMPARE(card->property("isStarred").toBool(), true);
     QCOMPARE(card->property("name").toString(), u"Soup"_s);
     QCOMPARE(card->property("tileText").toString(), u"Soup"_s);
+    // Every role at once (the view tells of each in turn): the card shows them all.
+    QVariantMap whole{{u"uid"_s, u"x"_s}, {u"name"_s, u"Stew"_s}, {u"cover"_s, u"local_c.jpg"_s},
+                      {u"starred"_s, false}, {u"subText"_s, u"Sat"_s}};
+    QMetaObject::invokeMethod(rows, "set", Q_ARG(int, 2), Q_ARG(QJSValue, qmlEngine(grid)->toScriptValue(whole)));
+    QCOMPARE(cardAt(2), card);
+    QCOMPARE(card->property("rowUid").toString(), u"x"_s);
+    QCOMPARE(card->property("name").toString(), u"Stew"_s);
+    QCOMPARE(card->property("imageUri").toString(), u"local_c.jpg"_s);
+    QCOMPARE(card->property("isStarred").toBool(), false);
+    QCOMPARE(card->property("subText").toString(), u"Sat"_s);
+    QCOMPARE(card->property("tileText").toString(), u" "_s);
     SL_VERIFY_NO_QML_PROBLEMS(harness);
   }
 

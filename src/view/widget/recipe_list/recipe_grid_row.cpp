@@ -26,6 +26,7 @@ constexpr std::array<Role, 5> kRoles{{{"uid", "recipeId"},
                                       {"starred", "isStarred"},
                                       {"subText", "subText"}}};
 constexpr const char* kElement = "modelData";
+constexpr int kStarredRole = 3;
 
 bool present(const QVariant& value) { return value.isValid() && !value.isNull(); }
 
@@ -136,7 +137,28 @@ void RecipeGridRow::setRow(const QVariant& row) {
 }
 
 void RecipeGridRow::reread() {
-  if (m_object) show(read(QVariant::fromValue(m_object.data())));
+  if (!m_object) return;
+  // A role that still reads as shown changed nothing: the row told of each of its roles in
+  // turn, and the first signal's read took them all.
+  const int signal = senderSignalIndex();
+  const auto heard =
+      std::find_if(m_heard.cbegin(), m_heard.cend(), [signal](const Heard& h) { return h.signal == signal; });
+  if (heard != m_heard.cend() && heard->role >= 0 &&
+      sameAsShown(heard->role, m_object->metaObject()->property(heard->property).read(m_object)))
+    return;
+  show(read(QVariant::fromValue(m_object.data())));
+}
+
+bool RecipeGridRow::sameAsShown(int role, const QVariant& value) const {
+  if (role == kStarredRole) return (present(value) && value.toBool()) == m_values.starred;
+  const QString text = present(value) ? value.toString() : QString();
+  switch (role) {
+  case 0: return text == m_values.uid;
+  case 1: return text == m_values.name;
+  case 2: return text == m_values.cover;
+  case 4: return text == m_values.subText;
+  default: return false;
+  }
 }
 
 // Follows the row object's roles (and its list element) while it lives.
@@ -145,25 +167,35 @@ void RecipeGridRow::follow(QObject* object) {
   m_object = object;
   const QMetaObject* meta = object->metaObject();
   const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("reread()"));
-  std::vector<int> heard;
-  const auto listen = [&](const char* name) {
+  const auto listen = [&](const char* name, int role) {
     const int index = meta->indexOfProperty(name);
     if (index < 0) return;
     const QMetaMethod notify = meta->property(index).notifySignal();
-    if (!notify.isValid() || std::find(heard.begin(), heard.end(), notify.methodIndex()) != heard.end()) return;
-    heard.push_back(notify.methodIndex());
+    if (!notify.isValid()) return;
+    const auto known = std::find_if(m_heard.begin(), m_heard.end(),
+                                    [&notify](const Heard& h) { return h.signal == notify.methodIndex(); });
+    if (known != m_heard.end()) {
+      // One signal for several roles: the whole row is read.
+      known->role = -1;
+      return;
+    }
+    m_heard.push_back({notify.methodIndex(), role, index});
     m_following.push_back(connect(object, notify, this, slot));
   };
-  listen(kElement);
-  for (const Role& role : kRoles) {
-    listen(role.own);
-    listen(role.other);
+  listen(kElement, -1);
+  for (size_t i = 0; i < kRoles.size(); ++i) {
+    const int role = static_cast<int>(i);
+    listen(kRoles[i].own, role);
+    // A row of both forms shows the first form's role: the other one's signal reads it all.
+    if (qstrcmp(kRoles[i].own, kRoles[i].other) != 0)
+      listen(kRoles[i].other, meta->indexOfProperty(kRoles[i].own) >= 0 ? -1 : role);
   }
 }
 
 void RecipeGridRow::unfollow() {
   for (const auto& connection : m_following) disconnect(connection);
   m_following.clear();
+  m_heard.clear();
   m_object = nullptr;
 }
 

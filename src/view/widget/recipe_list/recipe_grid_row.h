@@ -88,11 +88,22 @@ private:
   void unfollow();
   void show(const Values& values);
   void showCard();
+  // Whether a role's value (by its place in the roles read) is what the card shows.
+  [[nodiscard]] bool sameAsShown(int role, const QVariant& value) const;
 
   // A row object is held weakly (it goes with its view's cell); other rows by value.
   QPointer<QObject> m_object;
   QVariant m_value;
   std::vector<QMetaObject::Connection> m_following;
+  // Which role each followed signal tells of (-1: several, or the list element): a view
+  // changing a row tells of each role with a signal of its own, and reading the whole row at
+  // each of them read it five times over.
+  struct Heard {
+    int signal;
+    int role;
+    int property;
+  };
+  std::vector<Heard> m_heard;
   Values m_values;
   QVariant m_cards;
   int m_cardIndex = 0;

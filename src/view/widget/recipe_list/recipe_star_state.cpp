@@ -3,15 +3,15 @@
 void RecipeStarState::setRecipeId(const QString& id) {
   if (m_recipeId == id) return;
   m_recipeId = id;
-  update();
-  Q_EMIT starredChanged();
+  Q_EMIT recipeIdChanged();
+  follow();
 }
 
 void RecipeStarState::setIsStarred(bool value) {
   if (m_isStarred == value) return;
   m_isStarred = value;
-  update();
-  Q_EMIT starredChanged();
+  Q_EMIT isStarredChanged();
+  follow();
 }
 
 void RecipeStarState::setRecipes(RecipeController* recipes) {
@@ -22,19 +22,22 @@ void RecipeStarState::setRecipes(RecipeController* recipes) {
     connect(recipes, &RecipeController::recipeTodoStateChanged, this, [this](const QString& recipeId) {
       if (recipeId == m_recipeId) follow();
     });
-    connect(recipes, &QObject::destroyed, this, &RecipeStarState::follow);
+    connect(recipes, &QObject::destroyed, this, [this] {
+      // The holder goes before its QPointer clears: the star known when the list was loaded.
+      m_recipes = nullptr;
+      Q_EMIT recipesChanged();
+      follow();
+    });
   }
-  update();
-  Q_EMIT starredChanged();
+  Q_EMIT recipesChanged();
+  follow();
 }
 
 void RecipeStarState::follow() {
-  const bool before = m_starred;
-  update();
-  if (before != m_starred) Q_EMIT starredChanged();
-}
-
-void RecipeStarState::update() {
   // A search hit that is no recipe (no uid) never follows the holder.
-  m_starred = m_recipes && !m_recipeId.isEmpty() ? m_recipes->isRecipeStarred(m_recipeId, m_isStarred) : m_isStarred;
+  const bool starred =
+      m_recipes && !m_recipeId.isEmpty() ? m_recipes->isRecipeStarred(m_recipeId, m_isStarred) : m_isStarred;
+  if (starred == m_starred) return;
+  m_starred = starred;
+  Q_EMIT starredChanged();
 }

@@ -13,9 +13,11 @@
 class RecipeStarState : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY starredChanged)
-  Q_PROPERTY(QString recipeId READ recipeId WRITE setRecipeId NOTIFY starredChanged)
-  Q_PROPERTY(bool isStarred READ isStarred WRITE setIsStarred NOTIFY starredChanged)
+  // Each input tells of its own change, and `starred` only of its own: a card handed to
+  // another recipe of the same star (most of them) wakes none of the badge's bindings.
+  Q_PROPERTY(RecipeController* recipes READ recipes WRITE setRecipes NOTIFY recipesChanged)
+  Q_PROPERTY(QString recipeId READ recipeId WRITE setRecipeId NOTIFY recipeIdChanged)
+  Q_PROPERTY(bool isStarred READ isStarred WRITE setIsStarred NOTIFY isStarredChanged)
   Q_PROPERTY(bool starred READ starred NOTIFY starredChanged)
 public:
   using QObject::QObject;
@@ -28,10 +30,12 @@ public:
   [[nodiscard]] bool starred() const { return m_starred; }
 
 Q_SIGNALS:
+  void recipesChanged();
+  void recipeIdChanged();
+  void isStarredChanged();
   void starredChanged();
 
 private:
-  void update();
   // Recomputes and tells when the star changed.
   void follow();
 
