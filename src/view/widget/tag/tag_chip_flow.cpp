@@ -176,6 +176,7 @@ void TagChipFlow::relayout() {
     chip.line = line;
     // Chips of one line stand at its top, as a flow of items puts them.
     chip.box = QRectF(x, y, w, h);
+    chip.key = QString::number(x) + u':' + QString::number(w) + u':' + chip.shown + u':';
     lineHeight = std::max(lineHeight, h);
     x += w + m_spacing;
   }
@@ -284,8 +285,7 @@ std::vector<QString> TagChipFlow::lineKeys() const {
   for (int i = 0; i < count(); ++i) {
     const Chip& chip = m_chips[i];
     // What the chip shows: its place, its text and its state.
-    keys[chip.line] += QString::number(chip.box.x()) + u':' + QString::number(chip.box.width()) + u':' + chip.shown +
-                       u':' + QChar(u'0' + int(chip.uid == m_selected && !m_selected.isEmpty())) +
+    keys[chip.line] += chip.key + QChar(u'0' + int(chip.uid == m_selected && !m_selected.isEmpty())) +
                        QChar(u'0' + int(i == m_pressed)) +
                        QChar(u'0' + int(i == m_current && m_keyboardRing && hasActiveFocus())) + u'\n';
   }

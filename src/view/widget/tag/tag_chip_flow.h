@@ -114,6 +114,9 @@ private:
     QRectF box;
     qreal ascent = 0;
     int line = 0;
+    // Its place and text in its line's key, made with the layout (the state is added at each
+    // polish).
+    QString key;
   };
   // A name laid out once on one line: its size and its glyph runs (top at 0), measured and
   // drawn from the same layout.
