@@ -146,12 +146,24 @@ private Q_SLOTS:
     QCOMPARE(t.shown(u"bottomSearchField"_s), !wide);
     auto* draw = t.page->property("searchDraw").value<SearchDrawController*>();
     QVERIFY(draw);
+    // The field's clear button shows only while the field holds a text.
+    QVERIFY(!t.shown(u"searchClear"_s));
     draw->searchOnChange(u"菜谱1"_s);
     draw->debounce().fire(u"search_input"_s);
     t.harness->settle();
-    QCOMPARE(t.find(wide ? u"drawSearchField"_s : u"bottomSearchField"_s)->property("text").toString(), u"菜谱1"_s);
+    auto* field = t.find(wide ? u"drawSearchField"_s : u"bottomSearchField"_s);
+    QCOMPARE(field->property("text").toString(), u"菜谱1"_s);
     QCOMPARE(t.logic->listType(), SearchListType::SEARCH);
     QVERIFY(t.shown(u"pickerGrid"_s));
+    QVERIFY(t.shown(u"searchClear"_s));
+    auto* clear = t.find(u"searchClear"_s);
+    QVERIFY(clear->width() > 0 && clear->height() > 0);
+    QVERIFY(clear->mapToItem(field, QPointF(clear->width(), 0)).x() <= field->width() + 0.5);
+    t.click(clear);
+    t.harness->settle();
+    QCOMPARE(field->property("text").toString(), QString());
+    QVERIFY(!t.shown(u"searchClear"_s));
+    QVERIFY(t.logic->listType() != SearchListType::SEARCH);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
