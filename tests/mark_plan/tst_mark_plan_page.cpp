@@ -146,12 +146,24 @@ private Q_SLOTS:
     QCOMPARE(t.shown(u"bottomSearchField"_s), !wide);
     auto* draw = t.page->property("searchDraw").value<SearchDrawController*>();
     QVERIFY(draw);
+    // The field's clear button shows only while the field holds a text.
+    QVERIFY(!t.shown(u"searchClear"_s));
     draw->searchOnChange(u"菜谱1"_s);
     draw->debounce().fire(u"search_input"_s);
     t.harness->settle();
-    QCOMPARE(t.find(wide ? u"drawSearchField"_s : u"bottomSearchField"_s)->property("text").toString(), u"菜谱1"_s);
+    auto* field = t.find(wide ? u"drawSearchField"_s : u"bottomSearchField"_s);
+    QCOMPARE(field->property("text").toString(), u"菜谱1"_s);
     QCOMPARE(t.logic->listType(), SearchListType::SEARCH);
     QVERIFY(t.shown(u"pickerGrid"_s));
+    QVERIFY(t.shown(u"searchClear"_s));
+    auto* clear = t.find(u"searchClear"_s);
+    QVERIFY(clear->width() > 0 && clear->height() > 0);
+    QVERIFY(clear->mapToItem(field, QPointF(clear->width(), 0)).x() <= field->width() + 0.5);
+    t.click(clear);
+    t.harness->settle();
+    QCOMPARE(field->property("text").toString(), QString());
+    QVERIFY(!t.shown(u"searchClear"_s));
+    QVERIFY(t.logic->listType() != SearchListType::SEARCH);
     SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
   }
 
@@ -734,7 +746,9 @@ private Q_SLOTS:
   }
 
   // Each name is laid out once for the program: a tab made again, a new colour or a chosen
-  // chip draws the chips from the names shaped before; a new font shapes them anew.
+  // chip draws the chips from the names shaped before; a new font shapes them anew. A tab made
+  // again paints no line of chips (the same lines are kept from before), a chip chosen and let
+  // go again paints its line once, and a new colour paints every line anew.
   void drawerChipsShapeEachNameOnce() {
     const auto seed = [](CardWorld& w) {
       const QStringList ids = w.addRecipes(20, u"标签菜"_s);
@@ -752,7 +766,13 @@ private Q_SLOTS:
     QTRY_VERIFY(flow->linesDrawn() > 0);
     t.harness->settle();
     const int shaped = TagChipFlow::namesShaped();
+    const int painted = TagChipFlow::linesPainted();
     const QRectF firstBox = flow->chipRect(0);
+    // What the chips show in the window.
+    const auto chipsLook = [&flow, &t] {
+      return t.item->window()->grabWindow().copy(flow->mapRectToScene(flow->boundingRect()).toAlignedRect());
+    };
+    const QImage firstLook = chipsLook();
 
     t.page.reset();
     t.harness->settle();
@@ -767,13 +787,35 @@ private Q_SLOTS:
     QTRY_VERIFY(flow->linesDrawn() > 0);
     t.harness->settle();
     QCOMPARE(TagChipFlow::namesShaped(), shaped);
+    QCOMPARE(TagChipFlow::linesPainted(), painted);
     QCOMPARE(flow->chipRect(0), firstBox);
+    QCOMPARE(chipsLook(), firstLook);
+
+    // Chosen, another chosen, the first again: its line is painted chosen once.
+    int before = TagChipFlow::linesPainted();
+    t.logic->tagClick(flow->chipUid(0));
+    t.harness->settle();
+    QTRY_COMPARE(TagChipFlow::linesPainted(), before + 1);
+    const QImage chosenLook = chipsLook();
+    QVERIFY(chosenLook != firstLook);
+    t.logic->tagClick(flow->chipUid(flow->count() - 1));
+    t.harness->settle();
+    before = TagChipFlow::linesPainted();
+    t.logic->tagClick(flow->chipUid(0));
+    t.harness->settle();
+    QTRY_VERIFY(flow->linesDrawn() > 0);
+    QCOMPARE(TagChipFlow::linesPainted(), before);
+    QCOMPARE(chipsLook(), chosenLook);
 
     const int drawn = flow->linesDrawn();
+    before = TagChipFlow::linesPainted();
     flow->setTextColor(QColor(0x12, 0x34, 0x56));
     t.logic->tagClick(flow->chipUid(3));
     t.harness->settle();
     QTRY_VERIFY(flow->linesDrawn() > drawn);
+    QSet<qreal> lineTops;
+    for (int i = 0; i < flow->count(); ++i) lineTops.insert(flow->chipRect(i).y());
+    QCOMPARE(TagChipFlow::linesPainted(), before + int(lineTops.size()));
     QCOMPARE(TagChipFlow::namesShaped(), shaped);
 
     QFont bigger = flow->font();

@@ -12,7 +12,7 @@ TextField {
     // The hint is one picture (see searchHint), which a screen reader hears as the name.
     Accessible.name: hint
     text: controller ? controller.searchText : ""
-    rightPadding: clear.visible ? clear.width + 8 : 8
+    rightPadding: clear.active ? 32 + 8 : 8
     inputMethodHints: Qt.ImhNoPredictiveText
     onTextEdited: if (controller) controller.searchText = text
     onAccepted: if (controller) controller.onSearchEditingComplete()
@@ -29,16 +29,20 @@ TextField {
         color: field.placeholderTextColor
         visible: field.length === 0 && field.preeditText.length === 0
     }
-    ToolButton {
+    // Made only while it shows: a tab opens with an empty field.
+    Loader {
         id: clear
-        objectName: "searchClear"
-        visible: field.controller !== null && field.controller.clearButton
+        active: field.controller !== null && field.controller.clearButton
+        visible: active
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         width: 32
         height: 32
-        text: "✕"
-        onClicked: field.controller.searchClear()
+        sourceComponent: ToolButton {
+            objectName: "searchClear"
+            text: "✕"
+            onClicked: field.controller.searchClear()
+        }
     }
     Connections {
         target: field.controller

@@ -66,14 +66,14 @@ Rectangle {
 
                 PictureTagChip {
                     objectName: "randomChip"
-                    name: "🔀" + qsTrId("随机")
+                    pictureName: "🔀" + qsTrId("随机")
                     isSelect: draw.logic !== null && draw.logic.listType === SearchListType.All_RANDOM
                     onClicked: if (draw.controller) draw.controller.onAllRandomClick()
                 }
                 PictureTagChip {
                     objectName: "starredChip"
                     visible: draw.logic !== null && draw.logic.hasStarred
-                    name: "⭐\uFE0F" + qsTrId("星标")
+                    pictureName: "⭐\uFE0F" + qsTrId("星标")
                     isSelect: draw.logic !== null && draw.logic.listType === SearchListType.TODO
                     onClicked: if (draw.controller) draw.controller.onTodoClick()
                 }
@@ -99,18 +99,18 @@ Rectangle {
                 visible: draw.logic !== null && draw.logic.hasPantry
                 PictureTagChip {
                     objectName: "pantryChip"
-                    name: "🍅" + qsTrId("库存")
+                    pictureName: "🍅" + qsTrId("库存")
                     isSelect: draw.logic !== null && draw.logic.listType === SearchListType.INVENTORY
                     onClicked: if (draw.controller) draw.controller.onAllInventoryClick()
                 }
                 PictureTagChip {
                     objectName: "usePantryChip"
-                    name: draw.inventory && draw.inventory.usesAll ? "❌" : "🔪"
+                    pictureName: draw.inventory && draw.inventory.usesAll ? "❌" : "🔪"
                     onClicked: if (draw.controller) draw.controller.onUseInventoryClick()
                 }
                 PictureTagChip {
                     objectName: "pickPantryChip"
-                    name: draw.inventory && draw.inventory.picked ? "❌" : "✅"
+                    pictureName: draw.inventory && draw.inventory.picked ? "❌" : "✅"
                     onClicked: if (draw.controller) draw.controller.onSelectInventoryClick()
                 }
             }

@@ -73,9 +73,42 @@ struct FontText {
   friend size_t qHash(const FontText& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text); }
 };
 int g_namesShaped = 0;
+int g_linesPainted = 0;
+
+// The line pictures painted, kept for all flows by what they show and how: every plan tab
+// opened paints the same lines of the same drawer again, and a tag passed in the tag view
+// paints its chip's line chosen and then as before. Up to a few megabytes of pixels.
+class KeptLines {
+public:
+  const QImage* find(const QString& key) const {
+    const auto found = m_lines.constFind(key);
+    return found == m_lines.cend() ? nullptr : &*found;
+  }
+  void keep(const QString& key, const QImage& picture) {
+    const qsizetype bytes = picture.sizeInBytes();
+    if (bytes > kBudget / 4) return;
+    if (m_bytes + bytes > kBudget) {
+      m_lines.clear();
+      m_bytes = 0;
+    }
+    if (const QImage* was = find(key)) m_bytes -= was->sizeInBytes();
+    m_lines.insert(key, picture);
+    m_bytes += bytes;
+  }
+
+private:
+  static constexpr qsizetype kBudget = 4 << 20;
+  QHash<QString, QImage> m_lines;
+  qsizetype m_bytes = 0;
+};
+KeptLines& keptLines() {
+  static KeptLines kept;
+  return kept;
+}
 }  // namespace
 
 int TagChipFlow::namesShaped() { return g_namesShaped; }
+int TagChipFlow::linesPainted() { return g_linesPainted; }
 
 const TagChipFlow::Shaped& TagChipFlow::shaped(const QString& text) const {
   // Kept for all flows: each plan tab made has a new drawer with the same names, and the
@@ -143,6 +176,7 @@ void TagChipFlow::relayout() {
     chip.line = line;
     // Chips of one line stand at its top, as a flow of items puts them.
     chip.box = QRectF(x, y, w, h);
+    chip.key = QString::number(x) + u':' + QString::number(w) + u':' + chip.shown + u':';
     lineHeight = std::max(lineHeight, h);
     x += w + m_spacing;
   }
@@ -152,7 +186,20 @@ void TagChipFlow::relayout() {
   polish();
 }
 
+QString TagChipFlow::lookKey() const {
+  QString key = m_font.key() + u'|' + m_textColor.name(QColor::HexArgb) + u'|' +
+                m_selectedTextColor.name(QColor::HexArgb);
+  for (const QmlButtonStyle* style : {&m_style, &m_selectedStyle}) {
+    key += u'|' + QString::number(style->radius());
+    for (const bool ring : {false, true})
+      for (const bool pressed : {false, true})
+        key += u':' + style->background(ring, pressed, false, Qt::transparent).name(QColor::HexArgb);
+  }
+  return key;
+}
+
 void TagChipFlow::restyle() {
+  m_lookKey = lookKey();
   relayout();
   // Every line is drawn again in the new look.
   for (Line& l : m_lines) l.key.clear();
@@ -238,8 +285,7 @@ std::vector<QString> TagChipFlow::lineKeys() const {
   for (int i = 0; i < count(); ++i) {
     const Chip& chip = m_chips[i];
     // What the chip shows: its place, its text and its state.
-    keys[chip.line] += QString::number(chip.box.x()) + u':' + QString::number(chip.box.width()) + u':' + chip.shown +
-                       u':' + QChar(u'0' + int(chip.uid == m_selected && !m_selected.isEmpty())) +
+    keys[chip.line] += chip.key + QChar(u'0' + int(chip.uid == m_selected && !m_selected.isEmpty())) +
                        QChar(u'0' + int(i == m_pressed)) +
                        QChar(u'0' + int(i == m_current && m_keyboardRing && hasActiveFocus())) + u'\n';
   }
@@ -297,11 +343,22 @@ void TagChipFlow::drawLine(int line, Line& out) const {
 
 void TagChipFlow::updatePolish() {
   std::vector<QString> keys = lineKeys();
+  if (m_lookKey.isEmpty()) m_lookKey = lookKey();
+  const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  const QString look = m_lookKey + u'|' + QString::number(ratio) + u'\n';
   for (int line = 0; line < int(m_lines.size()); ++line) {
     Line& l = m_lines[line];
     if (keys[line] == l.key && !l.picture.isNull()) continue;
     l.key = std::move(keys[line]);
-    drawLine(line, l);
+    const QString kept = look + l.key;
+    if (const QImage* picture = keptLines().find(kept)) {
+      l.picture = *picture;
+      l.changed = true;
+    } else {
+      drawLine(line, l);
+      ++g_linesPainted;
+      keptLines().keep(kept, l.picture);
+    }
     ++m_linesDrawn;
   }
   update();

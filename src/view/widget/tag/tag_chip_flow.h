@@ -75,6 +75,9 @@ public:
   [[nodiscard]] int linesDrawn() const { return m_linesDrawn; }
   // The names laid out (shaped) by any flow since the program started; for tests.
   [[nodiscard]] static int namesShaped();
+  // The line pictures painted by any flow since the program started (a line taken from the
+  // kept ones is not painted); for tests.
+  [[nodiscard]] static int linesPainted();
 
   // A chip's text stands this far in from its sides, and its box 6 in from the chip's top
   // and bottom (the template button's insets the chips were drawn with).
@@ -111,6 +114,9 @@ private:
     QRectF box;
     qreal ascent = 0;
     int line = 0;
+    // Its place and text in its line's key, made with the layout (the state is added at each
+    // polish).
+    QString key;
   };
   // A name laid out once on one line: its size and its glyph runs (top at 0), measured and
   // drawn from the same layout.
@@ -137,6 +143,8 @@ private:
   [[nodiscard]] std::vector<QString> lineKeys() const;
   [[nodiscard]] int nearestOnLine(int line, qreal x) const;
   void drawLine(int line, Line& out) const;
+  // What every line is drawn with besides its chips (font, styles, colours), for the kept lines.
+  [[nodiscard]] QString lookKey() const;
 
   QPointer<QAbstractItemModel> m_model;
   int m_uidRole = -1;
@@ -157,4 +165,5 @@ private:
   std::vector<Chip> m_chips;
   std::vector<Line> m_lines;
   int m_linesDrawn = 0;
+  QString m_lookKey;
 };
