@@ -831,6 +831,58 @@ private Q_SLOTS:
   // The tag view hands its rows on as it scrolls: every row made shows exactly its own cards
   // (a tag's last row leaves its spare cells empty), at the top, at the end and back again,
   // and a tap on a card asks for that recipe's menu.
+  // A tag's chip clicked in the drawer shows that tag's heading at the top of the picker, also
+  // when the click builds the tag view from all recipes; clicked again, all recipes come back.
+  void aChosenTagsHeadingComesToTheTop() {
+    const auto seed = [](CardWorld& w) {
+      for (int t = 0; t < 8; ++t) {
+        const TagInfo tag = w.addTag(u"标签"_s + QString::number(t));
+        for (const QString& id : w.addRecipes(9, u"标签%1菜"_s.arg(t))) {
+          RecipeTagLinkInfo link = RecipeTagLinkInfo::newData(id, tag.uid);
+          w.db->recipeTagLinkTableDao().addBean(link);
+        }
+      }
+    };
+    Tab t(0, 1280, true, seed);
+    QVERIFY2(t.item, qPrintable(t.harness->problems().join(u'\n')));
+    auto* flow = qobject_cast<TagChipFlow*>(t.find(u"drawTags"_s));
+    QVERIFY(flow);
+    QTRY_COMPARE(flow->count(), 8);
+    QTRY_VERIFY(flow->linesDrawn() > 0);
+    t.harness->settle();
+    QQuickWindow* window = t.item->window();
+    // The heading the picker shows at its top.
+    const auto topHeading = [&]() -> QString {
+      auto* list = t.find(u"pickerTagList"_s);
+      if (!list || !list->isVisible()) return u"(no tag view)"_s;
+      const QPointF top = list->mapToScene(QPointF(list->width() / 2, 8));
+      QList<QQuickItem*> todo = list->childItems();
+      while (!todo.isEmpty()) {
+        QQuickItem* it = todo.takeFirst();
+        if (!it->isVisible()) continue;
+        if (it->objectName() == u"pickerTagHeading"_s && it->contains(it->mapFromScene(top)))
+          return it->property("title").toString();
+        todo << it->childItems();
+      }
+      return u"(none)"_s;
+    };
+    for (const int chip : {5, 2, 4}) {
+      const QRectF at = flow->chipRect(flow->indexOfName(u"标签"_s + QString::number(chip)));
+      QTest::mouseClick(window, Qt::LeftButton, {}, flow->mapToScene(at.center()).toPoint());
+      t.harness->settle();
+      QTest::qWait(50);
+      t.harness->settle();
+      QCOMPARE(topHeading(), u"标签"_s + QString::number(chip));
+      // Chosen again, the chip goes back to all recipes; the next chip starts from there.
+      QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+      QTest::mouseClick(window, Qt::LeftButton, {}, flow->mapToScene(at.center()).toPoint());
+      t.harness->settle();
+      QTRY_COMPARE(topHeading(), u"(no tag view)"_s);
+      QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    }
+    SL_VERIFY_NO_QML_PROBLEMS(*t.harness);
+  }
+
   void tagViewRowsShowTheirOwnCardsWhileScrolling() {
     const auto seed = [](CardWorld& w) {
       const QList<int> sizes{7, 2, 11, 5, 9, 4, 13, 3};

@@ -256,6 +256,7 @@ Item {
             DelegateChoice {
                 roleValue: true
                 delegate: Item {
+                    objectName: "pickerTagHeading"
                     required property string title
                     width: ListView.view.width
                     height: 48
