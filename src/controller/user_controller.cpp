@@ -135,8 +135,12 @@ QCoro::Task<void> UserController::fillUserData(UserInfo info) {
     storeLoginRecord();
     if (MyDatabase* db = m_host->openDatabase()) db->userDao().updateSyncState(m_user->id, false);
   }
-  if (m_user->lastSyncTime)
-    setSyncStatus(*m_user->lastSyncTime <= 0 ? u"未同步"_s : syncDateText(*m_user->lastSyncTime));
+  if (m_user->lastSyncTime) {
+    if (*m_user->lastSyncTime <= 0)
+      setSyncStatus(u"未同步"_s);
+    else
+      setSyncDateStatus(*m_user->lastSyncTime);
+  }
   co_return;
 }
 
@@ -272,19 +276,30 @@ qint64 UserController::getLocalMaxUsn() {
 }
 
 QString UserController::syncStatus() const {
-  return m_syncStatusTime ? infoTr(u"上次同步："_s) + syncDateText(*m_syncStatusTime) : m_syncStatus;
+  if (m_syncStatusTime) return infoTr(u"上次同步："_s) + syncDateText(*m_syncStatusTime);
+  if (m_syncDateTime) return syncDateText(*m_syncDateTime);
+  return m_syncStatus;
 }
 
 void UserController::setSyncStatus(const QString& text) {
-  if (!m_syncStatusTime && m_syncStatus == text) return;
+  if (!m_syncStatusTime && !m_syncDateTime && m_syncStatus == text) return;
   m_syncStatus = text;
   m_syncStatusTime.reset();
+  m_syncDateTime.reset();
   Q_EMIT syncStatusChanged();
 }
 
 void UserController::setLastSyncStatus(qint64 time) {
   if (m_syncStatusTime == time) return;
   m_syncStatusTime = time;
+  m_syncDateTime.reset();
+  Q_EMIT syncStatusChanged();
+}
+
+void UserController::setSyncDateStatus(qint64 time) {
+  if (!m_syncStatusTime && m_syncDateTime == time) return;
+  m_syncStatusTime.reset();
+  m_syncDateTime = time;
   Q_EMIT syncStatusChanged();
 }
 

@@ -78,6 +78,8 @@ public:
   void setSyncState(bool isSyncing, std::optional<QString> text = std::nullopt, SyncStateValues values = {});
   void setSyncStatus(const QString& text);
   void setLastSyncStatus(qint64 time);
+  // The status as a restored session shows it: the date text of the last sync, no prefix.
+  void setSyncDateStatus(qint64 time);
 
   // The sync entry: single-flight; automatic passes obey "is_auto_sync".
   QCoro::Task<bool> sync(bool manual = false);
@@ -104,6 +106,9 @@ private:
   SyncHelp m_syncHelp;
   QString m_syncStatus;
   std::optional<qint64> m_syncStatusTime;  // set: the status is the last-sync line of this time
+  // Set: the status is this time's date text alone, as a restored session shows it. Both are
+  // formatted when read, so that "今天" and "昨天" follow the language.
+  std::optional<qint64> m_syncDateTime;
   bool m_isSyncing = false;
   // An automatic pass's failure was told and no pass has completed since.
   bool m_failureTold = false;

@@ -1,6 +1,8 @@
 // The user record, the user controller's sign-in, restore and sign-out, the usn counters,
 // and tourist sign-in.
 #include "client_fixture.h"
+#include "app/i18n/app_translation.h"
+#include "base/time/clock.h"
 #include "test_fakes.h"
 
 #include "data/net/net_api_config.h"
@@ -178,6 +180,34 @@ private Q_SLOTS:
     QCOMPARE(UserInfo::fromJson(*KVData::instance().loginUserJson()).isSyncing, qint64(0));
     QCOMPARE(host->lastEntryPath, std::optional<HomeEntryPath>(HomeEntryPath::local_session));
     host->closeDatabase();
+  }
+
+  // A restored session shows its last sync's date alone; "今天" follows the language, also when
+  // it changes after the restore.
+  void restoredSyncDateFollowsTheLanguage() {
+    AppTranslation language;
+    language.install(u"de_DE"_s);
+    ClientFixture f;
+    QVERIFY(runTask(f.session->registerTourist()));
+    UserInfo saved = *f.controller().user();
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(Clock::current().nowMs());
+    saved.lastSyncTime = at.toMSecsSinceEpoch();
+    KVData::instance().setLoginUserJson(saved.toJson());
+    auto host = std::make_shared<BasicUserSessionHost>();
+    auto fresh = std::make_shared<UserController>(host);
+    UserController::install(fresh);
+    const auto closing = qScopeGuard([&] {
+      host->closeDatabase();
+      language.install(u"zh_CN"_s);
+    });
+    QVERIFY(runTask(fresh->loginLocal()));
+    const QString time = at.toString(u"HH:mm"_s);
+    QCOMPARE(fresh->syncStatus(), u"Heute "_s + time);
+    language.install(u"en_US"_s);
+    QCOMPARE(fresh->syncStatus(), u"Today "_s + time);
+    // A pass's own line keeps its prefix.
+    fresh->setSyncState(false, std::nullopt, {saved.lastSyncTime, std::nullopt, std::nullopt, std::nullopt, false});
+    QCOMPARE(fresh->syncStatus(), u"Last sync: Today "_s + time);
   }
 
   void signInAgainKeepsCounters() {
