@@ -122,45 +122,31 @@ ListView {
         height: Math.max(0, list.keyBox.height - 4)
         radius: 14
     }
-    onActiveFocusChanged: if (activeFocus && !keyPlaceable(currentIndex)) moveKey(keyStep(keyFirstShown() - 1, 1), 0)
+    // Up and Down, the pages and the ends are the shared list keys' (over the heads and item
+    // rows, passing dividers and gaps); Left and Right move between a row's places here.
+    DesktopListKeys {
+        id: listKeys
+        view: list
+        passOver: function(row) {
+            const kind = list.logic ? list.logic.model.kindAt(row) : -1
+            return kind !== 0 && kind !== 1
+        }
+        onActivated: (row) => { if (list.currentItem && list.currentItem.keyActivate) list.currentItem.keyActivate(list.keyCell, list.keyCentre()) }
+        onMenuRequested: (row) => { if (list.currentItem && list.currentItem.keyMenu) list.currentItem.keyMenu(list.keyCell, list.keyCentre()) }
+    }
+    // A row reached by Up or Down takes the column last left by Left or Right.
+    onCurrentIndexChanged: keyCell = Math.max(0, Math.min(keyCells() - 1, keyColumn))
     Keys.onPressed: (event) => keyPressed(event)
 
-    function keyPlaceable(row) {
-        const kind = logic ? logic.model.kindAt(row) : -1
-        return kind === 0 || kind === 1
-    }
-    // The next head or item row from `from` (not counting it) in direction `dir`, or -1.
-    function keyStep(from, dir) {
-        for (let row = from + dir; row >= 0 && row < count; row += dir)
-            if (keyPlaceable(row))
-                return row
-        return -1
-    }
-    // The head or item row nearest `row`, looking on in `dir` first.
-    function keyFar(row, dir) {
-        const at = Math.max(-1, Math.min(count, row))
-        const near = keyStep(at - dir, dir)
-        return near >= 0 ? near : keyStep(at, -dir)
-    }
-    function keyFirstShown() {
-        const found = indexAt(contentX + width / 2, contentY + 1)
-        return found >= 0 ? found : 0
-    }
-    function keyPageRows() {
-        const first = indexAt(contentX + width / 2, contentY + 1)
-        let last = indexAt(contentX + width / 2, contentY + height - 2)
-        if (last < 0 && first >= 0)
-            last = count - 1   // the room below the last row
-        return first >= 0 && last > first ? last - first : 1
-    }
-    // The ring to a row's cell (the nearest it has), the row into sight.
+    function keyCells() { return currentItem && currentItem.keyCells !== undefined ? currentItem.keyCells : 1 }
+    // The ring to a row's place (the nearest it has), the row into sight.
     function moveKey(row, cell) {
-        if (row < 0)
+        if (row < 0 || row >= count)
             return
         currentIndex = row
         positionViewAtIndex(row, ListView.Contain)
-        const cells = currentItem && currentItem.keyCells !== undefined ? currentItem.keyCells : 1
-        keyCell = Math.max(0, Math.min(cells - 1, cell))
+        keyCell = Math.max(0, Math.min(keyCells() - 1, cell))
+        keyColumn = keyCell
     }
     function keyCentre() {
         placeKeyRing()
@@ -169,47 +155,33 @@ ListView {
     function keyPressed(event) {
         if (!logic || count === 0)
             return
-        if (!keyPlaceable(currentIndex))
-            moveKey(keyStep(keyFirstShown() - 1, 1), 0)
         const row = currentIndex
-        if (row < 0 || !currentItem)
-            return
-        const cells = currentItem.keyCells
-        const cell = Math.min(keyCell, Math.max(0, cells - 1))
-        if (DesktopKeys.asksMenu(event.key, event.modifiers)) {
-            currentItem.keyMenu(cell, keyCentre())
+        if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+            if (row < 0 || listKeys.passOver(row)) {
+                moveKey(listKeys.rowFrom(listKeys.firstShown(), 1, -1), 0)
+            } else if (event.key === Qt.Key_Right) {
+                const next = listKeys.rowFrom(row + 1, 1, -1)
+                if (keyCell + 1 < keyCells())
+                    moveKey(row, keyCell + 1)
+                else if (next > row)
+                    moveKey(next, 0)
+            } else {
+                const before = listKeys.rowFrom(row - 1, -1, -1)
+                if (keyCell > 0)
+                    moveKey(row, keyCell - 1)
+                else if (before >= 0 && before < row)
+                    moveKey(before, 1)
+            }
             event.accepted = true
             return
         }
-        if (DesktopKeys.activates(event.key, event.modifiers)) {
-            currentItem.keyActivate(cell, keyCentre())
-            event.accepted = true
-            return
-        }
-        switch (event.key) {
-        case Qt.Key_Up: moveKey(keyStep(row, -1), keyColumn); break
-        case Qt.Key_Down: moveKey(keyStep(row, 1), keyColumn); break
-        case Qt.Key_Left:
-            if (cell > 0)
-                moveKey(row, cell - 1)
-            else
-                moveKey(keyStep(row, -1), 1)
-            keyColumn = keyCell
-            break
-        case Qt.Key_Right:
-            if (cell + 1 < cells)
-                moveKey(row, cell + 1)
-            else
-                moveKey(keyStep(row, 1), 0)
-            keyColumn = keyCell
-            break
-        case Qt.Key_Home: moveKey(keyStep(-1, 1), 0); keyColumn = 0; break
-        case Qt.Key_End: moveKey(keyStep(count, -1), 1); keyColumn = keyCell; break
-        case Qt.Key_PageDown: moveKey(keyFar(row + keyPageRows(), 1), keyColumn); break
-        case Qt.Key_PageUp: moveKey(keyFar(row - keyPageRows(), -1), keyColumn); break
-        default: return
-        }
-        event.accepted = true
+        // The ends take their own corner: Home the first place, End the last.
+        const end = event.key === Qt.Key_Home || event.key === Qt.Key_End
+        if (end)
+            keyColumn = event.key === Qt.Key_Home ? 0 : 1
+        listKeys.handle(event)
+        if (end)
+            keyCell = Math.max(0, Math.min(keyCells() - 1, keyColumn))
     }
 
     Component {

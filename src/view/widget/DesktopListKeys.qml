@@ -56,8 +56,8 @@ QtObject {
         const count = view.count
         if (count === 0)
             return 1
-        const first = view.indexAt(view.contentX + 1, view.contentY + 1)
-        const last = view.indexAt(view.contentX + 1, view.contentY + view.height - 2)
+        const first = view.indexAt(leftEdge(), view.contentY + 1)
+        const last = view.indexAt(leftEdge(), view.contentY + view.height - 2)
         return Math.max(1, (first >= 0 && last >= first) ? last - first : 1)
     }
     // The first row from index on towards dir (1 or -1), else the first the other way.
@@ -76,8 +76,10 @@ QtObject {
         view.currentIndex = rowFrom(index, dir || 1, view.currentIndex)
         view.positionViewAtIndex(view.currentIndex, ListView.Contain)
     }
+    // Just inside the first column: a view's left margin shows room left of its rows.
+    function leftEdge() { return view.contentX + view.leftMargin + 1 }
     function firstShown() {
-        const found = view.indexAt(view.contentX + 1, view.contentY + 1)
+        const found = view.indexAt(leftEdge(), view.contentY + 1)
         return found >= 0 ? found : 0
     }
     // Keys.onPressed of the view.
